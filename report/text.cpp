@@ -1,0 +1,35 @@
+#include "report/text.h"
+
+namespace vurna {
+
+int str_find(std::string_view s, std::string_view t) {
+  const auto pos = s.find(t);
+  if (pos == std::string_view::npos) return 0;
+  return static_cast<int>(pos) + 1;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+static char upper_ascii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string to_upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper_ascii(c);
+  return out;
+}
+
+bool equals_upper(std::string_view s, std::string_view upper_word) {
+  if (s.size() != upper_word.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (upper_ascii(s[i]) != upper_word[i]) return false;
+  return true;
+}
+
+}  // namespace vurna

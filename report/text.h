@@ -1,0 +1,26 @@
+// Small text and number helpers shared by the report core and its callers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vurna {
+
+// 1-based position of the first occurrence of t in s, 0 when there is none.
+// Exact, case-sensitive comparison.
+int str_find(std::string_view s, std::string_view t);
+
+template <typename T>
+constexpr T max_of(T a, T b) { return a < b ? b : a; }
+template <typename T>
+constexpr T min_of(T a, T b) { return b < a ? b : a; }
+
+// Removes leading and trailing space characters (only ' ').
+std::string_view trim_blanks(std::string_view s);
+
+// ASCII upper case; other bytes (including UTF-8 sequences) are kept.
+std::string to_upper(std::string_view s);
+bool equals_upper(std::string_view s, std::string_view upper_word);
+
+}  // namespace vurna
