@@ -36,7 +36,7 @@ void TextArena::clear() {
 CompactText::CompactText(std::string_view s, TextArena& arena) {
   std::memset(bytes_, 0, sizeof bytes_);
   if (s.size() <= kInlineMax) {
-    std::memcpy(bytes_, s.data(), s.size());
+    if (!s.empty()) std::memcpy(bytes_, s.data(), s.size());
     bytes_[15] = static_cast<char>(s.size());
     return;
   }
