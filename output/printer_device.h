@@ -2,6 +2,8 @@
 // orientation, pages and documents.
 #pragma once
 
+#include <string>
+
 #include "output/drawing_surface.h"
 #include "report/page_setup.h"
 
@@ -21,6 +23,9 @@ class PrinterDevice : public DrawingTarget, public PrinterPageSetup {
   // Ends the document and hands it to the printer; the position becomes
   // (0, 0). The first drawing operation after it opens a new document.
   virtual void end_document() = 0;
+  // Why the last document could not be produced; empty when it was, or when
+  // the device cannot tell (a spooler may still fail the job later).
+  virtual std::string output_error() const { return {}; }
 };
 
 }  // namespace vurna

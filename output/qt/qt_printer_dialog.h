@@ -1,0 +1,21 @@
+// The printer dialog over Qt's print dialog: the whole document only (no
+// selection, no page range); Cancel comes back distinctly.
+#pragma once
+
+#include "output/report_printer.h"
+
+class QWidget;
+
+namespace vurna {
+
+class QtPrinterDialog : public PrinterDialog {
+ public:
+  explicit QtPrinterDialog(QWidget* parent) : parent_(parent) {}
+  // printer must be a QtPrinterDevice; anything else comes back as Failed.
+  DialogOutcome run(PrinterDevice& printer) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace vurna
