@@ -1,5 +1,6 @@
 #include "bench/report_generator.h"
 
+#include <functional>
 #include <random>
 
 namespace vurna::bench {
@@ -23,16 +24,28 @@ const char* const kRejected[] = {"PRINT(unclosed", "GOTOXY(10,)", "PRNT(typo)", 
 
 }  // namespace
 
-std::vector<std::string> generate_commands(const GeneratorOptions& o) {
+namespace {
+// Collects commands like a vector but hands each one on at once.
+struct Emitter {
+  const std::function<void(std::string_view)>& sink;
+  size_t count = 0;
+  void emplace_back(const std::string& c) {
+    sink(c);
+    ++count;
+  }
+  size_t size() const { return count; }
+};
+}  // namespace
+
+void for_each_command(const GeneratorOptions& o, const std::function<void(std::string_view)>& sink) {
   std::mt19937 rng(20261213);
-  std::vector<std::string> out;
-  out.reserve(static_cast<size_t>(o.commands));
+  Emitter out{sink};
   out.emplace_back("SETPAGE(210,297,VERTICAL)");
   int line = 0;
   double y = 20;
   while (static_cast<int64_t>(out.size()) < o.commands) {
     if (o.reject_every > 0 && out.size() % static_cast<size_t>(o.reject_every) == 0) {
-      out.emplace_back(kRejected[rng() % 6]);
+      out.emplace_back(std::string(kRejected[rng() % 6]));
       continue;
     }
     const unsigned pick = rng() % 100;
@@ -78,15 +91,21 @@ std::vector<std::string> generate_commands(const GeneratorOptions& o) {
       y += 4.2;
     }
   }
+}
+
+std::vector<std::string> generate_commands(const GeneratorOptions& options) {
+  std::vector<std::string> out;
+  out.reserve(static_cast<size_t>(options.commands));
+  for_each_command(options, [&](std::string_view c) { out.emplace_back(c); });
   return out;
 }
 
 std::string generate_report_file(const GeneratorOptions& options) {
   std::string text;
-  for (const auto& c : generate_commands(options)) {
+  for_each_command(options, [&](std::string_view c) {
     text += c;
     text += "\r\n";
-  }
+  });
   return text;
 }
 

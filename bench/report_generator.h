@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vurna::bench {
@@ -15,6 +17,10 @@ struct GeneratorOptions {
   // One command in reject_every is malformed (0: none).
   int reject_every = 0;
 };
+
+// Hands every command to sink in order, without keeping them.
+void for_each_command(const GeneratorOptions& options,
+                      const std::function<void(std::string_view)>& sink);
 
 std::vector<std::string> generate_commands(const GeneratorOptions& options);
 

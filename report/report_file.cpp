@@ -156,7 +156,10 @@ std::optional<FileError> load_report_text(const std::string& path, std::string& 
     }
     bytes.append(buf, static_cast<size_t>(n));
   }
-  utf8_out = decode_report_bytes(bytes);
+  if (is_valid_utf8(bytes) && std::string_view(bytes).substr(0, 3) != "\xEF\xBB\xBF")
+    utf8_out = std::move(bytes);  // the common case needs no second copy
+  else
+    utf8_out = decode_report_bytes(bytes);
   return std::nullopt;
 }
 
