@@ -37,22 +37,37 @@ enum class Word {
   GotoXY, Print, PrintAt, PrintTo, Skip, Line, SetLineWidth, Box, Picture, None,
 };
 
+// The command word in upper case, compared by length first: every word of
+// the language is distinct, so at most four comparisons are made.
 Word command_word(std::string_view w) {
-  // Compared in the order of the command table; each word is distinct.
-  static constexpr std::pair<std::string_view, Word> words[] = {
-      {"SETPAGE", Word::SetPage},           {"SETFONTNAME", Word::SetFontName},
-      {"SETFONTSIZE", Word::SetFontSize},   {"SETFONTITALIC", Word::SetFontItalic},
-      {"SETFONTBOLD", Word::SetFontBold},   {"SETFONTUNDERLINE", Word::SetFontUnderline},
-      {"GOTOXY", Word::GotoXY},             {"PRINT", Word::Print},
-      {"PRINTAT", Word::PrintAt},           {"PRINTTO", Word::PrintTo},
-      {"SKIP", Word::Skip},                 {"LINE", Word::Line},
-      {"SETLINEWIDTH", Word::SetLineWidth}, {"BOX", Word::Box},
-      {"PICTURE", Word::Picture},
-  };
   if (w.size() < 3 || w.size() > 16) return Word::None;
-  for (const auto& [text, word] : words)
-    if (equals_upper(w, text)) return word;
-  return Word::None;
+  char up[16];
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    up[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const std::string_view u(up, w.size());
+  switch (u.size()) {
+    case 3: return u == "BOX" ? Word::Box : Word::None;
+    case 4: return u == "SKIP" ? Word::Skip : u == "LINE" ? Word::Line : Word::None;
+    case 5: return u == "PRINT" ? Word::Print : Word::None;
+    case 6: return u == "GOTOXY" ? Word::GotoXY : Word::None;
+    case 7:
+      return u == "PRINTAT"   ? Word::PrintAt
+             : u == "PRINTTO" ? Word::PrintTo
+             : u == "SETPAGE" ? Word::SetPage
+             : u == "PICTURE" ? Word::Picture
+                              : Word::None;
+    case 11:
+      return u == "SETFONTNAME"   ? Word::SetFontName
+             : u == "SETFONTSIZE" ? Word::SetFontSize
+             : u == "SETFONTBOLD" ? Word::SetFontBold
+                                  : Word::None;
+    case 12: return u == "SETLINEWIDTH" ? Word::SetLineWidth : Word::None;
+    case 13: return u == "SETFONTITALIC" ? Word::SetFontItalic : Word::None;
+    case 16: return u == "SETFONTUNDERLINE" ? Word::SetFontUnderline : Word::None;
+    default: return Word::None;
+  }
 }
 
 void reject(Report& report, int32_t n, std::string_view comm, std::string_view message) {
