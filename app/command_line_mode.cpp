@@ -1,0 +1,40 @@
+// Command-line mode: one report file in a modal preview window, deleted
+// afterwards on "/D"; then the run ends.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "app/f_vurna.h"
+#include "preview/f_print.h"
+
+namespace vurna {
+
+F_VURNA::Outcome F_VURNA::run_command_line() {
+  const std::string file = existing_report_file(args_.command_path);
+  if (file.empty()) {
+    windows_.context().dialogs.message_box(
+        nullptr, QString::fromUtf8(kMissingReportTitle.data(), kMissingReportTitle.size()),
+        QString::fromStdString(missing_report_message(args_.command_path)), QMessageBox::Warning,
+        QMessageBox::Ok);
+    return Outcome::Ended;
+  }
+  hide();
+  // The window's load reads the file; blanks around a path stay only
+  // where the file's name really has them.
+  windows_.set_command_path(file);
+  QPointer<F_PRINT> window = windows_.append_window();
+  if (window) {
+    QEventLoop loop;
+    connect(window, &F_PRINT::unloading, &loop, &QEventLoop::quit);
+    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    if (window && window->isVisible()) loop.exec();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (args_.delete_after) delete_report_file(file);
+  return Outcome::Ended;
+}
+
+}  // namespace vurna

@@ -1,0 +1,19 @@
+// What the conversation service asks of the application: the three
+// notifications of one conversation, in the order open, execute..., close.
+#pragma once
+
+#include <string_view>
+
+namespace vurna {
+
+class ConversationHandler {
+ public:
+  virtual ~ConversationHandler() = default;
+  // False refuses the conversation (another one is open).
+  virtual bool open() = 0;
+  virtual void execute(std::string_view command) = 0;
+  // May run nested event loops (the error list dialog is modal).
+  virtual void close() = 0;
+};
+
+}  // namespace vurna

@@ -1,0 +1,126 @@
+#include "app/conversation_link.h"
+
+#include <QLocalSocket>
+#include <array>
+
+#include "app/conversation_handler.h"
+
+namespace vurna {
+
+ConversationLink::ConversationLink(QLocalSocket* socket, ConversationHandler& handler,
+                                   std::chrono::milliseconds idle_limit, QObject* parent)
+    : QObject(parent), socket_(socket), handler_(handler) {
+  socket->setParent(this);
+  idle_timer_.setSingleShot(true);
+  idle_timer_.setInterval(idle_limit);
+  connect(&idle_timer_, &QTimer::timeout, this, &ConversationLink::idle);
+  connect(socket, &QLocalSocket::readyRead, this, &ConversationLink::read_available);
+  connect(socket, &QLocalSocket::disconnected, this, &ConversationLink::client_gone);
+  idle_timer_.start();
+  if (socket->bytesAvailable() > 0)
+    QMetaObject::invokeMethod(this, &ConversationLink::read_available, Qt::QueuedConnection);
+}
+
+ConversationLink::~ConversationLink() = default;
+
+void ConversationLink::read_available() {
+  if (state_ == State::Done || !socket_) return;
+  idle_timer_.start();
+  std::array<char, 1 << 16> buf{};
+  while (state_ != State::Done && socket_ && socket_->bytesAvailable() > 0) {
+    const qint64 n = socket_->read(buf.data(), static_cast<qint64>(buf.size()));
+    if (n <= 0) break;
+    lines_.feed(std::string_view(buf.data(), static_cast<size_t>(n)),
+                [this](std::string_view line) { return take_line(line); },
+                [this] { fail(wire::kErrorTooLong); });
+  }
+  if (state_ == State::Done) finish();
+}
+
+bool ConversationLink::take_line(std::string_view line) {
+  const wire::Message m = wire::parse_message(line);
+  if (state_ == State::AwaitOpen) {
+    if (m.kind == wire::MessageKind::Open) return take_open(m.text);
+    fail(m.kind == wire::MessageKind::Unknown ? wire::kErrorUnknown : wire::kErrorNotOpen);
+    return false;
+  }
+  switch (m.kind) {
+    case wire::MessageKind::Exec:
+      ++executes_;
+      handler_.execute(m.text);
+      return true;
+    case wire::MessageKind::Close:
+      hang_up(wire::answer_ok_count(executes_));
+      return false;
+    case wire::MessageKind::Open:
+      fail(wire::kErrorAlreadyOpen);
+      return false;
+    case wire::MessageKind::Unknown:
+      break;
+  }
+  fail(wire::kErrorUnknown);
+  return false;
+}
+
+bool ConversationLink::take_open(std::string_view topic) {
+  if (!wire::topic_served(topic)) {
+    hang_up(wire::answer_refused(wire::kRefusedTopic));
+    return false;
+  }
+  if (!handler_.open()) {
+    hang_up(wire::answer_refused(wire::kRefusedBusy));
+    return false;
+  }
+  conversation_ = true;
+  state_ = State::Open;
+  socket_->write(wire::answer_ok().c_str());
+  socket_->flush();
+  return true;
+}
+
+void ConversationLink::fail(std::string_view reason) { hang_up(wire::answer_error(reason)); }
+
+// Sends the last answer and ends the connection; the close steps follow in
+// finish(), after the client has its answer.
+void ConversationLink::hang_up(const std::string& answer) {
+  state_ = State::Done;
+  idle_timer_.stop();
+  if (!socket_) return;
+  disconnect(socket_, nullptr, this, nullptr);
+  socket_->write(answer.data(), static_cast<qint64>(answer.size()));
+  socket_->flush();
+  socket_->disconnectFromServer();
+}
+
+// Runs the close steps of an accepted conversation once, then goes.
+void ConversationLink::finish() {
+  if (finishing_) return;
+  finishing_ = true;
+  if (conversation_) {
+    conversation_ = false;
+    handler_.close();
+  }
+  deleteLater();
+}
+
+// A client that goes without CLOSE has closed its conversation; complete
+// lines it sent before are taken first.
+void ConversationLink::client_gone() {
+  if (state_ != State::Done) {
+    read_available();
+    if (state_ != State::Done) {
+      state_ = State::Done;
+      idle_timer_.stop();
+      if (socket_) disconnect(socket_, nullptr, this, nullptr);
+    }
+  }
+  finish();
+}
+
+void ConversationLink::idle() {
+  if (state_ == State::Done) return;
+  fail(wire::kErrorIdle);
+  finish();
+}
+
+}  // namespace vurna

@@ -1,0 +1,73 @@
+// The main window: minimised in server mode, hidden in command-line mode.
+// It holds the application's state: the window list, the start-up state,
+// the job intake and the conversation service.
+#pragma once
+
+#include <QAction>
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "app/conversation_intake.h"
+#include "app/conversation_server.h"
+#include "app/window_list.h"
+
+namespace vurna {
+
+class F_about;
+class LogoPicture;
+
+class F_VURNA : public QMainWindow {
+  Q_OBJECT
+ public:
+  F_VURNA(PrinterDevice& printer, UserDialogs& dialogs, QWidget* parent = nullptr);
+  ~F_VURNA() override;
+
+  enum class Outcome { ServerMode, Ended };
+  // The main window's load: VRN_inivar, then the mode the argument text
+  // chooses. In command-line mode the run is over when this returns.
+  Outcome start(std::string_view argument_text);
+
+  void VRN_inivar();
+  // Offers the conversation service from the runtime folder; says on
+  // stderr why not when it cannot.
+  bool offer_service();
+
+  // Menu commands.
+  void m_new_click();
+  void m_about_click();
+  void m_close_click();
+
+  WindowList& window_list() { return windows_; }
+  ConversationIntake& intake() { return intake_; }
+  ConversationServer& server() { return server_; }
+  const StartArguments& start_arguments() const { return args_; }
+  F_about* about_box() const { return about_; }
+  QAction* m_new() const { return m_new_; }
+  QAction* m_about() const { return m_about_; }
+  QAction* m_close() const { return m_close_; }
+
+ protected:
+  // Closed through the window system: the service ends; open preview
+  // windows stay.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void build_menu();
+  void build_pictures();
+  Outcome run_command_line();
+
+  WindowList windows_;
+  ConversationIntake intake_;
+  ConversationServer server_;
+  StartArguments args_;
+  F_about* about_ = nullptr;
+  QAction* m_new_ = nullptr;
+  QAction* m_about_ = nullptr;
+  QAction* m_close_ = nullptr;
+};
+
+}  // namespace vurna

@@ -1,0 +1,76 @@
+// Where the conversation service lives and how a server claims it.
+//
+// The socket is named VURNA in the user's runtime folder: $XDG_RUNTIME_DIR,
+// or /tmp/vurna-<uid> (made with mode 0700) when that is unset. The folder
+// must be a real folder of the user's own; the socket is made with mode 0600
+// and every peer's user id is checked besides, so only the user who runs
+// VURNA can talk to it.
+//
+// Claiming takes an exclusive lock on VURNA.lock beside the socket for the
+// whole life of the server. A socket left by a crashed server (nobody
+// listening) is replaced; a live server's socket is never touched, nor is
+// anything at the path that is not a socket (a planted symbolic link, say).
+//
+// Plain POSIX, so that the client tool shares the rules.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace vurna::service {
+
+// The runtime folder by the rule above; nothing is checked or made.
+std::string runtime_folder();
+std::string socket_path(const std::string& folder);
+std::string lock_path(const std::string& folder);
+
+// Checks the folder (and makes the fallback folder when it is missing).
+// Returns false with a one-line reason when it is unfit.
+bool prepare_folder(const std::string& folder, std::string& reason);
+
+class Claim {
+ public:
+  enum class Result { Claimed, AlreadyServed, Failed };
+
+  Claim() = default;
+  ~Claim();
+  Claim(const Claim&) = delete;
+  Claim& operator=(const Claim&) = delete;
+
+  // Claims the service in folder. On Claimed, listen_fd() is a listening
+  // socket that the caller hands on; message() explains the other results.
+  Result claim(const std::string& folder);
+
+  int listen_fd() const { return listen_fd_; }
+  // The listening socket now belongs to someone else (who closes it).
+  void hand_over_socket() { listen_fd_ = -1; }
+  const std::string& message() const { return message_; }
+  const std::string& path() const { return socket_path_; }
+
+  // Removes the socket (if it is still the one made here) and drops the
+  // lock. Also done by the destructor.
+  void release();
+
+ private:
+  Result fail(Result r, std::string message);
+  Result take_lock(const std::string& folder);
+  Result clear_stale_socket();
+  bool bind_socket();
+
+  int lock_fd_ = -1;
+  int listen_fd_ = -1;
+  std::string socket_path_;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  bool bound_ = false;
+  std::string message_;
+};
+
+// Connects to the socket at path; returns the descriptor, or -1 with errno
+// set (ENOENT or ECONNREFUSED when no server is there).
+int connect_to(const std::string& path);
+
+// Whether the peer of a connected local socket runs as this process's user.
+bool peer_is_same_user(int fd);
+
+}  // namespace vurna::service

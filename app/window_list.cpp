@@ -1,0 +1,76 @@
+#include "app/window_list.h"
+
+#include "preview/f_print.h"
+
+namespace vurna {
+
+WindowList::WindowList(PrinterDevice& printer, UserDialogs& dialogs)
+    : ctx_{printer, dialogs, *this, std::string()} {}
+
+// Windows still open when the application ends go with it.
+WindowList::~WindowList() {
+  auto windows = std::move(windows_);
+  windows_.clear();
+  for (auto& w : windows) {
+    if (!w) continue;
+    disconnect(w, nullptr, this, nullptr);
+    delete w.data();
+  }
+}
+
+F_PRINT* WindowList::append_window() {
+  auto* window = new F_PRINT(ctx_);
+  windows_.emplace_back(window);
+  window->set_tag(tag_text(window_count()));
+  connect(window, &F_PRINT::unloading, this, &WindowList::remove_window);
+  // A window deleted without closing leaves no hole in the list.
+  connect(window, &QObject::destroyed, this, &WindowList::drop_deleted);
+  QPointer<F_PRINT> guard(window);
+  window->load();
+  return guard.data();
+}
+
+void WindowList::remove_window(F_PRINT* window) {
+  // The tag names the window's place; the search covers a tag that was
+  // tampered with.
+  int32_t p = window->tag().toInt();
+  if (p < 1 || p > window_count() || windows_[static_cast<size_t>(p - 1)] != window)
+    p = position_of(window);
+  if (p == 0) return;
+  disconnect(window, nullptr, this, nullptr);
+  remove_at(p);
+}
+
+void WindowList::drop_deleted() {
+  for (int32_t p = 1; p <= window_count(); ++p)
+    if (!windows_[static_cast<size_t>(p - 1)]) remove_at(p--);
+}
+
+void WindowList::remove_at(int32_t p) {
+  for (int32_t i = p + 1; i <= window_count(); ++i) {
+    F_PRINT* moved = windows_[static_cast<size_t>(i - 1)];
+    windows_[static_cast<size_t>(i - 2)] = moved;
+    if (!moved) continue;
+    moved->set_tag(tag_text(i - 1));
+    moved->setWindowTitle(numbered_caption(i - 1));
+  }
+  windows_.pop_back();
+  emit window_removed();
+}
+
+F_PRINT* WindowList::window_by_number(int n) const {
+  if (n < 1 || n > window_count()) return nullptr;
+  return windows_[static_cast<size_t>(n - 1)];
+}
+
+int32_t WindowList::position_of(const F_PRINT* window) const {
+  for (size_t i = 0; i < windows_.size(); ++i)
+    if (windows_[i] == window) return static_cast<int32_t>(i + 1);
+  return 0;
+}
+
+QString WindowList::numbered_caption(int32_t n) {
+  return "(" + QString::number(n) + ") VURNA 1.0";
+}
+
+}  // namespace vurna

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "app/service_socket.h"
+#include "tests/app/temp_runtime_dir.h"
+
+using namespace vurna::service;
+using vurna::testing::TempRuntimeDir;
+
+namespace {
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode;
+}
+
+// A socket bound at path with nobody listening: what a crashed server leaves.
+void leave_stale_socket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::close(fd);
+}
+
+}  // namespace
+
+TEST(ServiceSocket, FolderIsTheRuntimeDirOrAPrivateFallback) {
+  {
+    TempRuntimeDir rt;
+    EXPECT_EQ(runtime_folder(), rt.path());
+    EXPECT_EQ(socket_path(runtime_folder()), rt.socket());
+    EXPECT_EQ(lock_path(runtime_folder()), rt.socket() + ".lock");
+  }
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_RUNTIME_DIR", "", 1);
+  EXPECT_EQ(runtime_folder(), "/tmp/vurna-" + std::to_string(::getuid()));
+  if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(ServiceSocket, ClaimMakesAPrivateListeningSocketAndReleaseRemovesIt) {
+  TempRuntimeDir rt;
+  Claim claim;
+  ASSERT_EQ(claim.claim(rt.path()), Claim::Result::Claimed) << claim.message();
+  EXPECT_TRUE(S_ISSOCK(mode_of(rt.socket())));
+  EXPECT_EQ(mode_of(rt.socket()) & 0777, 0600u);
+  const int client = connect_to(rt.socket());
+  ASSERT_GE(client, 0);
+  const int served = ::accept(claim.listen_fd(), nullptr, nullptr);
+  ASSERT_GE(served, 0);
+  EXPECT_TRUE(peer_is_same_user(served));
+  ::close(served);
+  ::close(client);
+  claim.release();
+  EXPECT_NE(::access(rt.socket().c_str(), F_OK), 0);
+}
+
+TEST(ServiceSocket, SecondClaimFindsTheServiceServedAndTouchesNothing) {
+  TempRuntimeDir rt;
+  Claim first, second;
+  ASSERT_EQ(first.claim(rt.path()), Claim::Result::Claimed);
+  EXPECT_EQ(second.claim(rt.path()), Claim::Result::AlreadyServed);
+  EXPECT_FALSE(second.message().empty());
+  second.release();
+  const int client = connect_to(rt.socket());  // the first still serves
+  EXPECT_GE(client, 0);
+  ::close(client);
+}
+
+// A live server that holds no lock (say an older one) is never taken over.
+TEST(ServiceSocket, LiveSocketWithoutLockIsNotTakenOver) {
+  TempRuntimeDir rt;
+  Claim first;
+  ASSERT_EQ(first.claim(rt.path()), Claim::Result::Claimed);
+  const int fd = ::dup(first.listen_fd());
+  first.hand_over_socket();
+  ::unlink((rt.socket() + ".lock").c_str());  // the lock is gone, the server lives
+  Claim second;
+  EXPECT_EQ(second.claim(rt.path()), Claim::Result::AlreadyServed) << second.message();
+  EXPECT_TRUE(S_ISSOCK(mode_of(rt.socket())));
+  ::close(fd);
+}
+
+TEST(ServiceSocket, StaleSocketIsReplaced) {
+  TempRuntimeDir rt;
+  leave_stale_socket(rt.socket());
+  Claim claim;
+  ASSERT_EQ(claim.claim(rt.path()), Claim::Result::Claimed) << claim.message();
+  const int client = connect_to(rt.socket());
+  EXPECT_GE(client, 0);
+  ::close(client);
+}
+
+TEST(ServiceSocket, SymlinkOrFileAtThePathIsLeftAlone) {
+  TempRuntimeDir rt;
+  const std::string target = rt.path() + "/target";
+  std::ofstream(target) << "keep";
+  ASSERT_EQ(::symlink(target.c_str(), rt.socket().c_str()), 0);
+  Claim claim;
+  EXPECT_EQ(claim.claim(rt.path()), Claim::Result::Failed);
+  EXPECT_TRUE(S_ISLNK(mode_of(rt.socket())));
+  EXPECT_TRUE(S_ISREG(mode_of(target)));
+  ::unlink(rt.socket().c_str());
+  std::ofstream(rt.socket()) << "plain file";
+  EXPECT_EQ(claim.claim(rt.path()), Claim::Result::Failed);
+  EXPECT_TRUE(S_ISREG(mode_of(rt.socket())));
+}
+
+TEST(ServiceSocket, LockFileThatIsASymlinkIsRefused) {
+  TempRuntimeDir rt;
+  const std::string target = rt.path() + "/elsewhere";
+  ASSERT_EQ(::symlink(target.c_str(), (rt.socket() + ".lock").c_str()), 0);
+  Claim claim;
+  EXPECT_EQ(claim.claim(rt.path()), Claim::Result::Failed);
+  EXPECT_NE(::access(target.c_str(), F_OK), 0);  // nothing made through the link
+}
+
+TEST(ServiceSocket, FolderMustBeARealFolderOfTheUser) {
+  TempRuntimeDir rt;
+  const std::string link = rt.path() + "/link";
+  ASSERT_EQ(::symlink(rt.path().c_str(), link.c_str()), 0);
+  std::string reason;
+  EXPECT_FALSE(prepare_folder(link, reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_FALSE(prepare_folder(rt.path() + "/missing", reason));
+  EXPECT_TRUE(prepare_folder(rt.path(), reason)) << reason;
+}
+
+TEST(ServiceSocket, NoServerMeansConnectionRefusedOrNoSuchFile) {
+  TempRuntimeDir rt;
+  EXPECT_EQ(connect_to(rt.socket()), -1);
+  EXPECT_EQ(errno, ENOENT);
+  leave_stale_socket(rt.socket());
+  EXPECT_EQ(connect_to(rt.socket()), -1);
+  EXPECT_EQ(errno, ECONNREFUSED);
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/wire_format.h"
+
+using namespace vurna::wire;
+
+TEST(WireFormat, ParsesTheThreeMessagesAndNothingElse) {
+  struct Case { std::string line; MessageKind kind; std::string text; };
+  const std::vector<Case> cases = {
+      {"OPEN System", MessageKind::Open, "System"},
+      {"OPEN ", MessageKind::Open, ""},
+      {"OPEN", MessageKind::Open, ""},
+      {"EXEC PRINT(Total due)", MessageKind::Exec, "PRINT(Total due)"},
+      {"EXEC   PRINT( a )  ", MessageKind::Exec, "  PRINT( a )  "},  // blanks kept
+      {"EXEC", MessageKind::Exec, ""},
+      {"EXEC ", MessageKind::Exec, ""},
+      {"CLOSE", MessageKind::Close, ""},
+      {"CLOSE now", MessageKind::Unknown, ""},
+      {"close", MessageKind::Unknown, ""},
+      {"exec PAGE", MessageKind::Unknown, ""},
+      {" EXEC PAGE", MessageKind::Unknown, ""},
+      {"EXECUTE PAGE", MessageKind::Unknown, ""},
+      {"", MessageKind::Unknown, ""},
+  };
+  for (const auto& c : cases) {
+    const Message m = parse_message(c.line);
+    EXPECT_EQ(m.kind, c.kind) << c.line;
+    EXPECT_EQ(std::string(m.text), c.text) << c.line;
+  }
+}
+
+TEST(WireFormat, TopicIsSystemInAnyCase) {
+  EXPECT_TRUE(topic_served("System"));
+  EXPECT_TRUE(topic_served("SYSTEM"));
+  EXPECT_TRUE(topic_served("system"));
+  EXPECT_FALSE(topic_served("System "));
+  EXPECT_FALSE(topic_served("Sys"));
+  EXPECT_FALSE(topic_served(""));
+}
+
+TEST(WireFormat, Answers) {
+  EXPECT_EQ(answer_ok(), "OK\n");
+  EXPECT_EQ(answer_ok_count(0), "OK 0\n");
+  EXPECT_EQ(answer_ok_count(1000000), "OK 1000000\n");
+  EXPECT_EQ(answer_refused(kRefusedBusy), "REFUSED busy\n");
+  EXPECT_EQ(answer_error(kErrorTooLong), "ERROR line too long\n");
+}
+
+namespace {
+
+struct Collected {
+  std::vector<std::string> lines;
+  int too_long = 0;
+};
+
+// Feeds the data in pieces of the given size.
+Collected split(const std::string& data, size_t piece, size_t max_line = kMaxLineBytes,
+                bool finish = false) {
+  Collected c;
+  LineSplitter s(max_line);
+  auto on_line = [&](std::string_view l) { c.lines.emplace_back(l); return true; };
+  auto on_long = [&] { ++c.too_long; };
+  for (size_t i = 0; i < data.size(); i += piece)
+    s.feed(std::string_view(data).substr(i, piece), on_line, on_long);
+  if (finish) s.finish(on_line, on_long);
+  return c;
+}
+
+}  // namespace
+
+TEST(LineSplitter, SplitsAtLfDropsOneCrAndHoldsAnUnfinishedLine) {
+  const std::string data = "a\r\nb\n\nc\r\r\nd";
+  for (size_t piece : {1, 2, 3, 100}) {
+    const Collected c = split(data, piece);
+    EXPECT_EQ(c.lines, (std::vector<std::string>{"a", "b", "", "c\r"})) << piece;
+    EXPECT_EQ(c.too_long, 0);
+    EXPECT_EQ(split(data, piece, kMaxLineBytes, true).lines.back(), "d");
+  }
+}
+
+TEST(LineSplitter, BoundIsOnTheContentWithoutLineEnd) {
+  const size_t max = 8;
+  for (size_t piece : {1, 3, 64}) {
+    EXPECT_EQ(split("12345678\n", piece, max).lines.size(), 1u);
+    EXPECT_EQ(split("12345678\r\n", piece, max).lines.size(), 1u);
+    EXPECT_EQ(split("123456789\n", piece, max).too_long, 1);
+    EXPECT_EQ(split("12345678x\r\n", piece, max).too_long, 1);
+  }
+}
+
+// A long line is rejected whole: its tail never becomes a message of its
+// own, and nothing after it is delivered.
+TEST(LineSplitter, OverLongLineIsRejectedWholeWithoutSmugglingItsTail) {
+  const size_t max = 16;
+  const std::string data = "EXEC ok\nEXEC " + std::string(20, 'x') + "CLOSE\nEXEC after\n";
+  for (size_t piece : {1, 5, 16, 17, 1000}) {
+    const Collected c = split(data, piece, max);
+    EXPECT_EQ(c.lines, (std::vector<std::string>{"EXEC ok"})) << piece;
+    EXPECT_EQ(c.too_long, 1) << piece;
+  }
+}
+
+TEST(LineSplitter, DetectsAnOverLongLineBeforeItsEndArrives) {
+  LineSplitter s(8);
+  int too_long = 0;
+  auto on_line = [](std::string_view) { return true; };
+  auto on_long = [&] { ++too_long; };
+  EXPECT_TRUE(s.feed("123456789", on_line, on_long));  // might still end in CR
+  EXPECT_EQ(too_long, 0);
+  EXPECT_FALSE(s.feed("0", on_line, on_long));
+  EXPECT_EQ(too_long, 1);
+  EXPECT_EQ(s.pending(), 0u);
+  EXPECT_FALSE(s.feed("\nmore\n", on_line, on_long));
+  EXPECT_EQ(too_long, 1);
+}
+
+TEST(LineSplitter, RealBoundAcceptsOneMebibyteAndRejectsOneByteMore) {
+  const std::string ok = "EXEC " + std::string(kMaxLineBytes - 5, 'p') + "\r\n";
+  const std::string over = "EXEC " + std::string(kMaxLineBytes - 4, 'p') + "\n";
+  EXPECT_EQ(split(ok, 4096).lines.size(), 1u);
+  EXPECT_EQ(split(ok, 4096).lines[0].size(), kMaxLineBytes);
+  EXPECT_EQ(split(over, 4096).too_long, 1);
+  EXPECT_EQ(split(over, over.size()).too_long, 1);
+}
+
+TEST(LineSplitter, CallbackCanStopTheRest) {
+  LineSplitter s;
+  std::vector<std::string> got;
+  auto on_line = [&](std::string_view l) {
+    got.emplace_back(l);
+    return l != "CLOSE";
+  };
+  EXPECT_FALSE(s.feed("EXEC a\nCLOSE\nEXEC b\n", on_line, [] {}));
+  EXPECT_EQ(got, (std::vector<std::string>{"EXEC a", "CLOSE"}));
+  EXPECT_TRUE(s.stopped());
+}

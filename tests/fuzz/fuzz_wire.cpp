@@ -1,0 +1,92 @@
+// Fuzz target: the conversation wire format. Any bytes, cut into any pieces,
+// give the same lines; no delivered line holds a line feed or exceeds the
+// bound; an over-long line ends the stream and nothing after it is
+// delivered; every line parses to exactly one message kind.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/wire_format.h"
+#include "tests/fuzz/report_invariants.h"
+
+using namespace vurna;
+
+namespace {
+
+constexpr size_t kSmallBound = 64;
+
+struct Result {
+  std::vector<std::string> lines;
+  int too_long = 0;
+};
+
+Result split(std::string_view input, size_t piece) {
+  Result r;
+  wire::LineSplitter s(kSmallBound);
+  auto on_line = [&](std::string_view l) {
+    fuzz::check(l.find('\n') == std::string_view::npos, "a line holds no LF");
+    fuzz::check(l.size() <= kSmallBound, "a line keeps the bound");
+    fuzz::check(r.too_long == 0, "nothing after an over-long line");
+    r.lines.emplace_back(l);
+    return true;
+  };
+  auto on_long = [&] { ++r.too_long; };
+  for (size_t i = 0; i < input.size(); i += piece)
+    s.feed(input.substr(i, piece), on_line, on_long);
+  fuzz::check(r.too_long <= 1, "an over-long line is reported once");
+  return r;
+}
+
+// What the lines must be: the complete lines before the first over-long one.
+Result expected(std::string_view input) {
+  Result r;
+  size_t pos = 0;
+  for (;;) {
+    const size_t lf = input.find('\n', pos);
+    std::string_view line = input.substr(pos, lf == std::string_view::npos ? input.npos : lf - pos);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > kSmallBound &&
+        (lf != std::string_view::npos || line.size() > kSmallBound + 1)) {
+      r.too_long = 1;
+      return r;
+    }
+    if (lf == std::string_view::npos) return r;
+    r.lines.emplace_back(line);
+    pos = lf + 1;
+  }
+}
+
+void check_message(std::string_view line) {
+  const wire::Message m = wire::parse_message(line);
+  switch (m.kind) {
+    case wire::MessageKind::Open:
+    case wire::MessageKind::Exec:
+      fuzz::check(m.text.size() <= line.size() &&
+                      line.substr(line.size() - m.text.size()) == m.text,
+                  "the text is the line's tail exactly");
+      fuzz::check(line.size() == 4 || line.size() - m.text.size() == 5, "text after one blank");
+      break;
+    case wire::MessageKind::Close:
+      fuzz::check(line == "CLOSE", "CLOSE stands alone");
+      break;
+    case wire::MessageKind::Unknown:
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const Result want = expected(input);
+  for (size_t piece : {size_t{1}, size_t{7}, size_t{64}, size + 1}) {
+    if (piece == 0) continue;
+    const Result got = split(input, piece);
+    fuzz::check(got.lines == want.lines, "the same lines whatever the pieces");
+    fuzz::check(got.too_long == want.too_long, "the same verdict on over-long lines");
+  }
+  for (const auto& l : want.lines) check_message(l);
+  return 0;
+}
