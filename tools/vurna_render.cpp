@@ -1,19 +1,29 @@
-// vurna-render: headless use of VURNA's report core for scripts and CI.
+// vurna-render: headless use of VURNA for scripts and CI: checks report
+// files, saves them again, prints them to PDF or to a printer queue, and
+// draws their pages as PNG pictures.
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "render_options.h"
+#include "render_report.h"
 #include "report/page_setup.h"
 #include "report/report.h"
 #include "report/report_file.h"
+#ifdef VURNA_RENDER_QT
+#include "render_output.h"
+#endif
 
 namespace {
+
+using namespace vurna::render;
 
 constexpr const char* kHelp =
     "Usage: vurna-render --check REPORT\n"
     "       vurna-render --save OUT REPORT\n"
+    "       vurna-render REPORT -o OUT.pdf\n"
+    "       vurna-render REPORT -o OUT.png [--page N] [--zoom D]\n"
+    "       vurna-render REPORT --print [--printer NAME]\n"
     "\n"
     "Reads a VURNA report file (one printer command per line) headlessly.\n"
     "\n"
@@ -24,36 +34,39 @@ constexpr const char* kHelp =
     "  --save OUT REPORT\n"
     "                   read REPORT and write the report it builds to OUT as\n"
     "                   a report file (CR LF line ends, UTF-8).\n"
+    "  -o OUT.pdf       print the report onto a PDF file on A4 paper, exactly\n"
+    "                   as the Print command prints it (no dialog).\n"
+    "  -o OUT.png       draw one page as the preview's sheet shows it, at 96\n"
+    "                   pixels per inch. With %d in OUT, draw every page, %d\n"
+    "                   standing for the page number.\n"
+    "    --page N       the page to draw (default 1).\n"
+    "    --zoom D       the zoom divisor (default 1, full size; the preview\n"
+    "                   shows 2, 2.5 or 3.5 when zoomed out).\n"
+    "  --print          print the report on the default printer, without a\n"
+    "                   dialog.\n"
+    "    --printer NAME print on the printer queue NAME instead.\n"
     "  --help           show this text.\n"
     "\n"
-    "No printer is consulted: before the report's first SETPAGE line the page\n"
-    "size is that of a stand-in printer with A4 paper (11906 x 16838 twips\n"
-    "portrait, swapped for landscape).\n";
-
-enum Exit { kOk = 0, kRejected = 1, kFileError = 2, kUsage = 64 };
+    "With -o and --print the rejected lines go to standard error, as --check\n"
+    "lists them, and the exit status is 0 when the output was made, 2 when the\n"
+    "report cannot be read, 3 when the output cannot be made. A long job shows\n"
+    "its progress on standard error when that is a terminal. Without a display\n"
+    "the offscreen platform is used.\n"
+    "\n"
+    "--check, --save and -o consult no printer: before the report's first\n"
+    "SETPAGE line the page size is that of a stand-in printer with A4 paper\n"
+    "(11906 x 16838 twips portrait, swapped for landscape). --print uses the\n"
+    "printer's own paper.\n";
 
 int usage_error(const std::string& what) {
   std::fprintf(stderr, "vurna-render: %s\nTry 'vurna-render --help'.\n", what.c_str());
   return kUsage;
 }
 
-void print_errors(const vurna::Report& report, FILE* out) {
-  for (const auto& e : report.errors())
-    std::fprintf(out, "%s\t%s\n", e.line_text.c_str(), e.message.c_str());
-}
-
-bool read(const std::string& path, vurna::Report& report, vurna::PrinterPageSetup& printer) {
-  if (auto err = vurna::read_report_file(path, report, printer)) {
-    std::fprintf(stderr, "vurna-render: cannot read %s\n", err->message().c_str());
-    return false;
-  }
-  return true;
-}
-
 int check(const std::string& path) {
   vurna::StandInPrinter printer;
   vurna::Report report;
-  if (!read(path, report, printer)) return kFileError;
+  if (!read_report(path, report, printer)) return kFileError;
   print_errors(report, stdout);
   return report.error_count() > 0 ? kRejected : kOk;
 }
@@ -61,7 +74,7 @@ int check(const std::string& path) {
 int save(const std::string& out, const std::string& path) {
   vurna::StandInPrinter printer;
   vurna::Report report;
-  if (!read(path, report, printer)) return kFileError;
+  if (!read_report(path, report, printer)) return kFileError;
   print_errors(report, stderr);
   if (auto err = vurna::write_report_file(out, report)) {
     std::fprintf(stderr, "vurna-render: cannot write %s\n", err->message().c_str());
@@ -74,18 +87,18 @@ int save(const std::string& out, const std::string& path) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return usage_error("no report given");
-  if (args[0] == "--help" || args[0] == "-h") {
-    std::fputs(kHelp, stdout);
-    return kOk;
+  std::string error;
+  const auto options = parse_options(args, error);
+  if (!options) return usage_error(error);
+  switch (options->mode) {
+    case Mode::Help: std::fputs(kHelp, stdout); return kOk;
+    case Mode::Check: return check(options->report);
+    case Mode::Save: return save(options->out, options->report);
+    default: break;
   }
-  if (args[0] == "--check") {
-    if (args.size() != 2) return usage_error("--check takes one report file");
-    return check(args[1]);
-  }
-  if (args[0] == "--save") {
-    if (args.size() != 3) return usage_error("--save takes an output file and a report file");
-    return save(args[1], args[2]);
-  }
-  return usage_error("unknown option '" + args[0] + "'");
+#ifdef VURNA_RENDER_QT
+  return run_qt_output(*options, argc, argv);
+#else
+  return usage_error("this build has no PDF, PNG or printer output");
+#endif
 }

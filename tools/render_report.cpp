@@ -1,0 +1,22 @@
+#include "render_report.h"
+
+#include "report/report_file.h"
+
+namespace vurna::render {
+
+bool read_report(const std::string& path, Report& report, PrinterPageSetup& printer) {
+  report.paper_width = printer.page_width_twips();
+  report.paper_height = printer.page_height_twips();
+  if (auto err = read_report_file(path, report, printer)) {
+    std::fprintf(stderr, "vurna-render: cannot read %s\n", err->message().c_str());
+    return false;
+  }
+  return true;
+}
+
+void print_errors(const Report& report, FILE* out) {
+  for (const auto& e : report.errors())
+    std::fprintf(out, "%s\t%s\n", e.line_text.c_str(), e.message.c_str());
+}
+
+}  // namespace vurna::render
