@@ -46,8 +46,10 @@ void QtFontState::refresh(const QPaintDevice& device) {
   f.setBold(bold_);
   f.setItalic(italic_);
   f.setUnderline(underline_);
-  // Device metrics as laid out on the device itself, so that a column
-  // measured on the sheet ends where the printer ends it.
+  // Plain advances, glyph by glyph, as the report's author measured them:
+  // no kerning, no ligatures, and outlines scaled without hinting.
+  f.setKerning(false);
+  f.setStyleStrategy(QFont::PreferNoShaping);
   f.setHintingPreference(QFont::PreferNoHinting);
   font_ = f;
   metrics_.emplace(font_, &device);
