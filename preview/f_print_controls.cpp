@@ -1,0 +1,208 @@
+// Building the preview window's controls.
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+
+#include "preview/design.h"
+#include "preview/f_print.h"
+#include "preview/glyphs.h"
+#include "preview/screen_metrics.h"
+#include "preview/sheet_widget.h"
+
+namespace vurna {
+
+namespace {
+
+const QColor kWindowGrey(0xC0, 0xC0, 0xC0);
+const QColor kFrameGrey(0x80, 0x80, 0x80);
+
+void fill_with(QWidget* w, const QColor& color) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, color);
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+
+QFont arial(double points) {
+  QFont f(QStringLiteral("Arial"));
+  f.setPointSizeF(points);
+  return f;
+}
+
+template <typename W>
+W* named(W* w, const char* name) {
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
+}  // namespace
+
+void F_PRINT::build_controls() {
+  client_ = named(new QWidget(this), "client");
+  fill_with(client_, kWindowGrey);
+  setCentralWidget(client_);
+  build_toolbar(client_);
+  build_frame(client_);
+  build_side(client_);
+  build_holders(client_);
+  build_menu();
+  build_shortcuts();
+  connect_controls();
+
+  for (QWidget* w : {client_, static_cast<QWidget*>(Marco_), viewport_,
+                     static_cast<QWidget*>(Hoja_), static_cast<QWidget*>(b_open_),
+                     static_cast<QWidget*>(b_save_), static_cast<QWidget*>(b_print_),
+                     static_cast<QWidget*>(B_despv_), static_cast<QWidget*>(B_desph_)}) {
+    w->installEventFilter(this);
+  }
+  for (QWidget* w : {client_, static_cast<QWidget*>(Marco_), viewport_,
+                     static_cast<QWidget*>(Hoja_), static_cast<QWidget*>(b_open_),
+                     static_cast<QWidget*>(b_save_), static_cast<QWidget*>(b_print_)}) {
+    w->setMouseTracking(true);
+  }
+
+  const QRect start = to_pixels(design::kWindow, tpp_);
+  move(start.topLeft());
+  resize(to_pixels(geom::kDesignWindowWidth - geom::kNonClientWidth, tpp_),
+         to_pixels(geom::kDesignWindowHeight - geom::kNonClientHeight, tpp_) +
+             menuBar()->sizeHint().height());
+  frame_rect_ = geom::layout_window(geom::kDesignWindowWidth, geom::kDesignWindowHeight).frame;
+  sheet_rect_ = design::Hoja;
+}
+
+void F_PRINT::build_toolbar(QWidget* client) {
+  auto button = [&](const char* name, Glyph glyph, const geom::Rect& r) {
+    auto* b = named(new QPushButton(client), name);
+    b->setIcon(glyph_icon(glyph));
+    const QRect px = to_pixels(r, tpp_);
+    b->setGeometry(px);
+    const int side = px.height() - 7;
+    b->setIconSize(QSize(side, side));
+    return b;
+  };
+  b_open_ = button("b_open", Glyph::OpenFolder, design::b_open);
+  b_save_ = button("b_save", Glyph::FloppyDisk, design::b_save);
+  b_print_ = button("b_print", Glyph::Printer, design::b_print);
+
+  B_pag_ = named(new QLineEdit(client), "B_pag");
+  B_pag_->setReadOnly(true);
+  B_pag_->setFocusPolicy(Qt::NoFocus);
+  B_pag_->setFont(arial(design::kToolbarFontPoints));
+  B_pag_->setGeometry(to_pixels(design::B_pag, tpp_));
+}
+
+void F_PRINT::build_frame(QWidget* client) {
+  Marco_ = named(new QFrame(client), "Marco");
+  Marco_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  Marco_->setLineWidth(1);
+  fill_with(Marco_, kFrameGrey);
+  viewport_ = named(new QWidget(Marco_), "Marco_inside");
+
+  Hoja_ = named(new SheetWidget(sheet_, viewport_), "Hoja");
+  QPalette pal = Hoja_->palette();
+  pal.setColor(QPalette::Base, Qt::white);
+  pal.setColor(QPalette::Text, Qt::black);
+  Hoja_->setPalette(pal);
+  Hoja_->setCursor(cursor_in_);
+
+  Sombrav_ = named(new QWidget(viewport_), "Sombrav");
+  Sombrah_ = named(new QWidget(viewport_), "Sombrah");
+  fill_with(Sombrav_, Qt::black);
+  fill_with(Sombrah_, Qt::black);
+  Sombrav_->raise();
+  Sombrah_->raise();
+}
+
+void F_PRINT::build_side(QWidget* client) {
+  B_despv_ = named(new QScrollBar(Qt::Vertical, client), "B_despv");
+  B_desph_ = named(new QScrollBar(Qt::Horizontal, client), "B_desph");
+  for (QScrollBar* bar : {B_despv_, B_desph_}) {
+    bar->setRange(1, 1);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setTracking(false);  // the sheet follows a committed position only
+  }
+  auto button = [&](const char* name, Glyph glyph) {
+    auto* b = named(new QPushButton(client), name);
+    b->setIcon(glyph_icon(glyph));
+    const int side = to_pixels(geom::kNavButtonHeight, tpp_) - 6;
+    b->setIconSize(QSize(side, side));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+  };
+  B_first_ = button("B_first", Glyph::ArrowUpToBar);
+  B_up_ = button("B_up", Glyph::Minus);
+  b_down_ = button("b_down", Glyph::Plus);
+  B_last_ = button("B_last", Glyph::ArrowDownToBar);
+}
+
+void F_PRINT::build_holders(QWidget* client) {
+  auto holder = [&](const char* name, const geom::Rect& r) {
+    auto* l = named(new QLabel(client), name);
+    l->setGeometry(to_pixels(r, tpp_));
+    l->hide();
+    return l;
+  };
+  Pic_ = holder("Pic", design::Pic);
+  ICO_out_ = holder("ICO_out", design::ICO_out);
+  ICO_in_ = holder("ICO_in", design::ICO_in);
+  ICO_out_->setPixmap(cursor_out_.pixmap());
+  ICO_in_->setPixmap(cursor_in_.pixmap());
+
+  hint_.set_background(Rgb{255, 255, 0});
+  hint_.set_fore_color(Rgb{0, 0, 0});
+  b_info_ = named(new HintBox(hint_, client), "b_info");
+  b_info_->setGeometry(to_pixels(design::b_info, tpp_));
+  b_info_->hide();
+  b_info_->raise();
+}
+
+void F_PRINT::build_menu() {
+  m_file_ = named(menuBar()->addMenu(QStringLiteral("&File")), "m_file");
+  auto item = [&](const char* name, const QString& text, QKeySequence key) {
+    QAction* a = named(m_file_->addAction(text), name);
+    a->setShortcut(key);
+    return a;
+  };
+  m_open_ = item("m_open", QStringLiteral("&Open File"), QKeySequence::Open);
+  m_save_ = item("m_save", QStringLiteral("&Save File"), QKeySequence::Save);
+  m_print_ = item("m_print", QStringLiteral("&Print"), QKeySequence::Print);
+  named(m_file_->addSeparator(), "m_sep");
+  m_exit_ = item("m_exit", QStringLiteral("&Exit"), QKeySequence());
+}
+
+void F_PRINT::build_shortcuts() {
+  auto key = [&](Qt::Key k, void (F_PRINT::*slot)()) {
+    connect(new QShortcut(QKeySequence(k), this), &QShortcut::activated, this, slot);
+  };
+  key(Qt::Key_Home, &F_PRINT::go_first_page);
+  key(Qt::Key_PageUp, &F_PRINT::go_previous_page);
+  key(Qt::Key_PageDown, &F_PRINT::go_next_page);
+  key(Qt::Key_End, &F_PRINT::go_last_page);
+}
+
+void F_PRINT::connect_controls() {
+  connect(b_open_, &QPushButton::clicked, this, &F_PRINT::PVW_openfile);
+  connect(b_save_, &QPushButton::clicked, this, &F_PRINT::PVW_savefile);
+  connect(b_print_, &QPushButton::clicked, this, &F_PRINT::print_report);
+  connect(m_open_, &QAction::triggered, this, &F_PRINT::PVW_openfile);
+  connect(m_save_, &QAction::triggered, this, &F_PRINT::PVW_savefile);
+  connect(m_print_, &QAction::triggered, this, &F_PRINT::print_report);
+  connect(m_exit_, &QAction::triggered, this, &QWidget::close);
+  connect(B_first_, &QPushButton::clicked, this, &F_PRINT::go_first_page);
+  connect(B_up_, &QPushButton::clicked, this, &F_PRINT::go_previous_page);
+  connect(b_down_, &QPushButton::clicked, this, &F_PRINT::go_next_page);
+  connect(B_last_, &QPushButton::clicked, this, &F_PRINT::go_last_page);
+  connect(B_despv_, &QScrollBar::valueChanged, this, &F_PRINT::on_vertical_scroll);
+  connect(B_desph_, &QScrollBar::valueChanged, this, &F_PRINT::on_horizontal_scroll);
+  connect(Hoja_, &SheetWidget::released, this, &F_PRINT::store_click);
+  connect(Hoja_, &SheetWidget::clicked, this, &F_PRINT::toggle_zoom);
+}
+
+}  // namespace vurna

@@ -1,0 +1,63 @@
+// Reading a report file into the window, and the error list dialog.
+#include <QFile>
+#include <QListWidget>
+#include <QLabel>
+#include <QPointer>
+
+#include "preview/busy_cursor.h"
+#include "preview/f_error.h"
+#include "preview/f_print.h"
+#include "preview/read_pacer.h"
+#include "report/report_file.h"
+
+namespace vurna {
+
+void F_PRINT::PVW_readfile() {
+  if (reading_) return;  // one read at a time into a report
+  QPointer<F_PRINT> self(this);
+  std::string text;
+  {
+    BusyCursor busy;
+    if (auto err = load_report_text(QFile::encodeName(report_path_).toStdString(), text)) {
+      busy.release();
+      show_error(QString::fromStdString(err->message()));
+      return;
+    }
+    reading_ = true;
+    abort_read_ = false;
+    set_read_commands_enabled(false);
+    ReadPacer pacer;
+    // The event loop runs between lines: the window may be closed, and even
+    // deleted, before the next line.
+    const bool completed = feed_report_text(text, report_, ctx_.printer, [&] {
+      pacer.between_lines();
+      return !self.isNull() && !self->abort_read_;
+    });
+    if (!self) return;
+    reading_ = false;
+    set_read_commands_enabled(true);
+    if (!completed) return;  // the window is closing
+  }
+  PVW_showerror();
+  if (!self) return;
+  PVW_sizepage();
+  // Reading keeps current_page; a shorter report shows its last page.
+  if (current_page_ > report_.page_count()) current_page_ = report_.page_count();
+  PVW_printpag(current_page_);
+}
+
+void F_PRINT::PVW_showerror() {
+  if (report_.error_count() <= 0) return;
+  QPointer<F_error> dialog = new F_error(ctx_.windows, this);
+  dialog->setWindowTitle(QStringLiteral("(") + tag_ + QStringLiteral(") ERROR"));
+  dialog->set_tag(tag_);
+  QStringList lines;
+  lines.reserve(report_.error_count());
+  for (const ErrorEntry& e : report_.errors()) lines << QString::fromStdString(e.line_text);
+  dialog->list()->addItems(lines);
+  dialog->message_label()->setText(QString::fromStdString(report_.PVW_inferror(1)));
+  ctx_.dialogs.exec_dialog(*dialog);
+  delete dialog.data();  // gone already if the window went with it
+}
+
+}  // namespace vurna

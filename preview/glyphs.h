@@ -1,0 +1,41 @@
+// The window's pictures, drawn as vector shapes so that they are crisp at
+// any size and device pixel ratio: the toolbar and page-button glyphs, the
+// two magnifier pointers of the sheet and the program's icon.
+#pragma once
+
+#include <QCursor>
+#include <QIcon>
+#include <QRectF>
+
+class QPainter;
+
+namespace vurna {
+
+enum class Glyph {
+  OpenFolder,      // b_open: an open folder with an arrow
+  FloppyDisk,      // b_save
+  Printer,         // b_print
+  ArrowUpToBar,    // B_first
+  Minus,           // B_up
+  Plus,            // b_down
+  ArrowDownToBar,  // B_last
+  MagnifierPlus,   // the sheet's pointer while zoomed out
+  MagnifierMinus,  // the sheet's pointer while zoomed in
+  ProgramIcon,
+};
+
+// Draws the glyph filling box (a square works best).
+void draw_glyph(QPainter& painter, Glyph glyph, const QRectF& box);
+
+// An icon that draws the glyph afresh at whatever size and pixel ratio it is
+// asked for; its disabled form is a grey silhouette.
+QIcon glyph_icon(Glyph glyph);
+
+// The program's icon.
+QIcon program_icon();
+
+// The 32 x 32 magnifier pointers, with the hot spot at the lens's centre.
+QCursor magnifier_cursor(bool plus, qreal device_pixel_ratio);
+inline constexpr int kPointerSize = 32;
+
+}  // namespace vurna

@@ -1,0 +1,23 @@
+// Twips on the screen, and twip rectangles as logical pixels. The screen's
+// logical DPI and pixel ratio come with the sheet surface.
+#pragma once
+
+#include <QRect>
+
+#include "output/qt/qt_sheet_surface.h"
+#include "preview/geometry.h"
+
+namespace vurna {
+
+// Twips per logical pixel on the primary screen.
+double screen_twips_per_pixel();
+// The primary screen's height in twips.
+double screen_height_twips();
+
+// A length or position in twips as whole logical pixels.
+int to_pixels(double twips, double twips_per_pixel);
+// A twip rectangle as pixels; its right and bottom edges are rounded on
+// their own, so rectangles that touch in twips touch in pixels.
+QRect to_pixels(const geom::Rect& r, double twips_per_pixel);
+
+}  // namespace vurna

@@ -1,0 +1,51 @@
+// Widgets that show a drawing surface: the sheet Hoja, which repaints from
+// its surface's image, and the yellow hint box.
+#pragma once
+
+#include <QPointF>
+#include <QWidget>
+
+namespace vurna {
+
+class QtSheetSurface;
+
+class SheetWidget : public QWidget {
+  Q_OBJECT
+ public:
+  SheetWidget(const QtSheetSurface& surface, QWidget* parent);
+
+ signals:
+  // A mouse button was released over the sheet, at pos (logical pixels).
+  void released(QPointF pos);
+  // The left button was pressed and released over the sheet.
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  const QtSheetSurface& surface_;
+  bool left_pressed_ = false;
+};
+
+// The hover hint box: shows its surface's image.
+class HintBox : public QWidget {
+  Q_OBJECT
+ public:
+  HintBox(const QtSheetSurface& surface, QWidget* parent);
+
+  // The name of the button whose hint the box shows; empty at first.
+  QString tag() const { return tag_; }
+  void set_tag(const QString& tag) { tag_ = tag; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const QtSheetSurface& surface_;
+  QString tag_;
+};
+
+}  // namespace vurna

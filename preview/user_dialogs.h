@@ -1,0 +1,67 @@
+// The one small interface through which the preview shows dialogs and
+// message boxes. QtUserDialogs shows the real ones; tests answer them.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <memory>
+
+#include "output/report_printer.h"
+
+class QDialog;
+class QWidget;
+
+namespace vurna {
+
+// How a file dialog is set up before it is shown.
+struct FileDialogSettings {
+  QString title;           // "Open File ..." or "Save File ..."
+  QString filter;          // "Report Files (*.VRN)|*.VRN|All Files (*.*)|*.*"
+  QString default_suffix;  // "VRN"
+  QString directory;       // the folder it opens in
+};
+
+struct FileChoice {
+  enum Kind { Accepted, Cancelled, Failed };
+  Kind kind = Cancelled;
+  QString path;         // for Accepted
+  QString description;  // for Failed
+};
+
+class UserDialogs {
+ public:
+  virtual ~UserDialogs() = default;
+
+  virtual FileChoice open_file(QWidget* parent, const FileDialogSettings& settings) = 0;
+  // The save dialog does not ask about overwriting: the caller does.
+  virtual FileChoice save_file(QWidget* parent, const FileDialogSettings& settings) = 0;
+
+  // A modal message box; returns the button pressed.
+  virtual QMessageBox::StandardButton message_box(QWidget* parent, const QString& title,
+                                                  const QString& text, QMessageBox::Icon icon,
+                                                  QMessageBox::StandardButtons buttons) = 0;
+
+  // A printer dialog for one print, owned by the caller.
+  virtual std::unique_ptr<PrinterDialog> printer_dialog(QWidget* parent) = 0;
+
+  // Runs one of the program's own dialogs modally until it is closed.
+  virtual int exec_dialog(QDialog& dialog) = 0;
+};
+
+// The real dialogs and message boxes.
+class QtUserDialogs : public UserDialogs {
+ public:
+  FileChoice open_file(QWidget* parent, const FileDialogSettings& settings) override;
+  FileChoice save_file(QWidget* parent, const FileDialogSettings& settings) override;
+  QMessageBox::StandardButton message_box(QWidget* parent, const QString& title,
+                                          const QString& text, QMessageBox::Icon icon,
+                                          QMessageBox::StandardButtons buttons) override;
+  std::unique_ptr<PrinterDialog> printer_dialog(QWidget* parent) override;
+  int exec_dialog(QDialog& dialog) override;
+};
+
+// "Label|pattern|Label|pattern" as Qt's "Label;;Label" name filters. The
+// label names its own pattern in parentheses, so the pattern pieces drop.
+QString qt_name_filters(const QString& filter);
+
+}  // namespace vurna

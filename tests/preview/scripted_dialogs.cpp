@@ -1,0 +1,60 @@
+#include "scripted_dialogs.h"
+
+#include "preview/busy_cursor.h"
+
+namespace vurna::testing_support {
+
+namespace {
+class ScriptedPrinterDialog : public PrinterDialog {
+ public:
+  ScriptedPrinterDialog(DialogOutcome answer, int& count) : answer_(answer), count_(count) {}
+  DialogOutcome run(PrinterDevice&) override {
+    ++count_;
+    return answer_;
+  }
+
+ private:
+  DialogOutcome answer_;
+  int& count_;
+};
+}  // namespace
+
+FileChoice ScriptedDialogs::file(bool save, const FileDialogSettings& s) {
+  file_dialogs.push_back({save, s});
+  if (during_file_dialog) during_file_dialog();
+  if (file_answers.empty()) return cancel_file();
+  FileChoice c = file_answers.front();
+  file_answers.pop_front();
+  return c;
+}
+
+QMessageBox::StandardButton ScriptedDialogs::message_box(QWidget*, const QString& title,
+                                                         const QString& text,
+                                                         QMessageBox::Icon icon,
+                                                         QMessageBox::StandardButtons buttons) {
+  messages.push_back({title, text, icon, buttons, BusyCursor::active()});
+  if (!message_answers.empty()) {
+    const auto a = message_answers.front();
+    message_answers.pop_front();
+    return a;
+  }
+  for (int b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1)
+    if (buttons.testFlag(static_cast<QMessageBox::StandardButton>(b)))
+      return static_cast<QMessageBox::StandardButton>(b);
+  return QMessageBox::NoButton;
+}
+
+std::unique_ptr<PrinterDialog> ScriptedDialogs::printer_dialog(QWidget*) {
+  return std::make_unique<ScriptedPrinterDialog>(printer_answer, printer_dialogs);
+}
+
+int ScriptedDialogs::exec_dialog(QDialog& dialog) {
+  ++dialogs_run;
+  QPointer<QDialog> guard(&dialog);
+  dialog.show();
+  if (on_dialog) on_dialog(dialog);
+  if (guard) dialog.accept();
+  return QDialog::Accepted;
+}
+
+}  // namespace vurna::testing_support
