@@ -56,7 +56,7 @@ void draw_floppy_disk(QPainter& p) {
 void draw_printer(QPainter& p) {
   shape(p, QPolygonF(QRectF(4, 1, 8, 6)), Qt::white, 0.7);
   p.setPen(ink(0.8));
-  p.setBrush(QColor(0xB4, 0xB9, 0xC2));
+  p.setBrush(QColor(0x8C, 0x95, 0xA3));
   p.drawRoundedRect(QRectF(1, 6, 14, 6.5), 1.2, 1.2);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0x2E, 0xB8, 0x4A));

@@ -33,7 +33,7 @@ class ReadTest : public PreviewTest {
     poll.stop();
     ASSERT_TRUE(acted) << "the read never let the event loop run";
   }
-  static constexpr int kLines = 400000;
+  static constexpr int kLines = 600000;
 };
 
 TEST_F(ReadTest, KeepsTheCurrentPageWhenItStillExists) {
