@@ -98,6 +98,7 @@ void F_PRINT::print_report() {
   if (reading_) return;  // the report is not complete yet
   QPointer<F_PRINT> self(this);
   std::unique_ptr<PrinterDialog> dialog = ctx_.dialogs.printer_dialog(this);
+  if (!dialog) return;
   const DialogOutcome outcome = RPT_printall(report_, ctx_.printer, *dialog);
   if (self && outcome.kind == DialogOutcome::Failed)
     show_error(QString::fromStdString(outcome.description));
