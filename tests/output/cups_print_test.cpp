@@ -116,3 +116,14 @@ TEST_F(CupsPrint, ReportsComeOutOfTheQueueWithTheirPagesAndOrientation) {
     }
   }
 }
+
+TEST_F(CupsPrint, RenderToolPrintsOnANamedQueue) {
+  const QStringList before = spooled();
+  const ProcessResult r = run_program(
+      QStringLiteral(VURNA_RENDER),
+      {QStringLiteral(VURNA_TEST_DATA) + "/three_pages.VRN", "--print", "--printer", "vurna-test-pdf"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const QString pdf = wait_for_new_pdf(before);
+  ASSERT_FALSE(pdf.isEmpty()) << "the queue wrote no PDF; see " << dir_.toStdString() << "/log";
+  EXPECT_EQ(pdf_pages(pdf).size(), 3u);
+}

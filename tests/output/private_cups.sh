@@ -9,7 +9,8 @@
 #
 # The tests reach it with CUPS_SERVER=DIR/cups.sock. cupsd and the cups-pdf
 # backend need root; without root, or without cupsd or cups-pdf, start only
-# leaves DIR/unavailable with the reason, and the print test skips.
+# leaves DIR/unavailable with the reason, and the print test skips. A
+# spooler that is installed but does not come up fails the start.
 set -uo pipefail
 
 verb=${1:-}
@@ -26,6 +27,13 @@ unavailable() {
   echo "$*" >"$dir/unavailable"
   echo "private_cups: $*" >&2
   exit 0
+}
+
+# Everything is installed and still it fails: that is an error, not a skip.
+broken() {
+  echo "private_cups: $*" >&2
+  stop
+  exit 1
 }
 
 stop() {
@@ -110,12 +118,10 @@ start() {
     </dev/null >"$dir/log/cupsd.out" 2>&1 &
   echo $! >"$dir/cupsd.pid"
   for _ in $(seq 100); do [ -S "$dir/cups.sock" ] && break; sleep 0.1; done
-  [ -S "$dir/cups.sock" ] || { stop; unavailable "cupsd did not start: $(tail -5 "$dir/log/error_log" "$dir/log/cupsd.out" 2>/dev/null)"; }
-  if ! /usr/sbin/lpadmin -h "$dir/cups.sock" -p "$queue" -E -v "cups-pdf:/$suffix" -P "$ppd" \
-      -o PageSize=A4 2>"$dir/log/lpadmin.err"; then
-    stop
-    unavailable "lpadmin failed: $(cat "$dir/log/lpadmin.err")"
-  fi
+  [ -S "$dir/cups.sock" ] ||
+    broken "cupsd did not start: $(tail -5 "$dir/log/error_log" "$dir/log/cupsd.out" 2>/dev/null)"
+  /usr/sbin/lpadmin -h "$dir/cups.sock" -p "$queue" -E -v "cups-pdf:/$suffix" -P "$ppd" \
+    -o PageSize=A4 2>"$dir/log/lpadmin.err" || broken "lpadmin failed: $(cat "$dir/log/lpadmin.err")"
   /usr/sbin/lpadmin -h "$dir/cups.sock" -d "$queue" 2>/dev/null
   echo "private_cups: cupsd on $dir/cups.sock with queue $queue"
 }
