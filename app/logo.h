@@ -21,6 +21,7 @@ void draw_logo(QPainter& painter, Logo logo, const QRectF& box);
 
 // A borderless picture showing one logo on the light grey background.
 class LogoPicture : public QWidget {
+  Q_OBJECT
  public:
   LogoPicture(Logo logo, QWidget* parent);
   Logo logo() const { return logo_; }

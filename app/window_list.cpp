@@ -41,9 +41,11 @@ void WindowList::remove_window(F_PRINT* window) {
   remove_at(p);
 }
 
-void WindowList::drop_deleted() {
-  for (int32_t p = 1; p <= window_count(); ++p)
-    if (!windows_[static_cast<size_t>(p - 1)]) remove_at(p--);
+void WindowList::drop_deleted(QObject* gone) {
+  for (int32_t p = 1; p <= window_count(); ++p) {
+    const QPointer<F_PRINT>& w = windows_[static_cast<size_t>(p - 1)];
+    if (!w || static_cast<QObject*>(w.data()) == gone) remove_at(p--);
+  }
 }
 
 void WindowList::remove_at(int32_t p) {

@@ -49,7 +49,7 @@ class WindowList : public QObject, public WindowLookup {
 
  private:
   void remove_at(int32_t p);
-  void drop_deleted();
+  void drop_deleted(QObject* gone);
 
   PreviewContext ctx_;
   std::vector<QPointer<F_PRINT>> windows_;

@@ -1,0 +1,281 @@
+// The conversation service end to end: real sockets, real vurna-send, real
+// preview windows on the offscreen platform.
+#include <QApplication>
+#include <QDialog>
+#include <QProcess>
+#include <QTimer>
+#include <csignal>
+
+#include "app/conversation_intake.h"
+#include "app/window_list.h"
+#include "preview/f_print.h"
+#include "report/command.h"
+#include "tests/app/app_harness.h"
+
+using namespace vurna;
+using namespace vurna::testing;
+
+using Conversation = ServerFixture;
+
+TEST_F(Conversation, FillsANumberedWindowListsRejectedCommandsAndDrawsPageOne) {
+  const ProcessResult r = run_send({"-c", "SETPAGE(80,60,VERTICAL)", "-c", "GOTOXY(10,5)",
+                                    "-c", "PRIMT(Total due)", "-c", "PRINT(Total due)"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(windows().window_count(), 1);
+  F_PRINT* w = window(1);
+  EXPECT_EQ(w->windowTitle(), "(1) VURNA 1.0");
+  EXPECT_EQ(w->tag(), "1");
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_EQ(dialogs_.dialogs.size(), 1u);
+  EXPECT_EQ(dialogs_.dialogs[0].object_name, "F_error");
+  EXPECT_EQ(dialogs_.dialogs[0].caption, "(1) ERROR");
+  EXPECT_EQ(dialogs_.dialogs[0].lines, QStringList{"(3)   PRIMT(Total due)"});
+  EXPECT_EQ(w->report().error(1).message, kMsgUnrecognized);
+  EXPECT_EQ(w->report().item_count(), 2);  // GOTOXY and PRINT
+  EXPECT_EQ(w->current_page(), 1);
+  EXPECT_TRUE(sheet_has_ink(*w));
+}
+
+TEST_F(Conversation, RawClientSeesTheWireAnswersAndEmptyConversationMakesAWindow) {
+  RawClient c(socket());
+  ASSERT_TRUE(c.connected());
+  c.send("OPEN system\r\n");
+  EXPECT_EQ(c.answer(), "OK");
+  ASSERT_EQ(windows().window_count(), 1);
+  EXPECT_EQ(window(1)->windowTitle(), "VURNA 1.0");  // numbered only at the close
+  c.send("CLOSE\n");
+  EXPECT_EQ(c.answer(), "OK 0");
+  EXPECT_TRUE(c.ended_by_server());
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(window(1)->windowTitle(), "(1) VURNA 1.0");
+  EXPECT_TRUE(dialogs_.dialogs.empty());
+  EXPECT_EQ(window(1)->report().item_count(), 0);
+}
+
+TEST_F(Conversation, CommandTextIsPassedExactlyBlanksIncluded) {
+  RawClient c(socket());
+  c.send("OPEN System\nEXEC SETPAGE(80,60,VERTICAL)\nEXEC   PRINT( two  blanks )  \nEXEC \nCLOSE\n");
+  EXPECT_EQ(c.answer(), "OK");
+  EXPECT_EQ(c.answer(), "OK 3");
+  ASSERT_TRUE(idle());
+  const Report& rep = window(1)->report();
+  ASSERT_EQ(rep.item_count(), 1);
+  EXPECT_EQ(rep.item(1).arg1, " two  blanks ");
+}
+
+TEST_F(Conversation, SecondClientIsRefusedAtOnceThenAcceptedAfterTheFirstCloses) {
+  RawClient first(socket());
+  first.send("OPEN System\nEXEC SETPAGE(80,60,VERTICAL)\n");
+  ASSERT_EQ(first.answer(), "OK");
+
+  RawClient second(socket());
+  second.send("OPEN System\n");
+  EXPECT_EQ(second.answer(), "REFUSED busy");
+  EXPECT_TRUE(second.ended_by_server());
+  const ProcessResult refused = run_send({"-c", "PAGE"});
+  EXPECT_EQ(refused.exit_code, 75);
+  EXPECT_TRUE(refused.err.contains("another conversation is open")) << refused.err.toStdString();
+  EXPECT_EQ(refused.err.count('\n'), 1);
+
+  // A waiting client gets in once the first conversation is over.
+  QProcess waiting;
+  waiting.start(send_program(), {"--wait", "30", "-c", "PRINT(second)"});
+  ASSERT_TRUE(waiting.waitForStarted());
+  serve_events(300);
+  EXPECT_EQ(windows().window_count(), 1);  // still refused
+  first.send("EXEC PRINT(first)\nCLOSE\n");
+  EXPECT_EQ(first.answer(), "OK 2");
+  ASSERT_TRUE(wait_until([&] { return waiting.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(windows().window_count(), 2);
+  EXPECT_EQ(window(1)->report().item(1).arg1, "first");
+  EXPECT_EQ(window(2)->report().item(1).arg1, "second");
+  EXPECT_EQ(window(2)->windowTitle(), "(2) VURNA 1.0");
+}
+
+TEST_F(Conversation, ConsecutiveConversationsGetConsecutiveNumbers) {
+  for (int i = 1; i <= 3; ++i) {
+    const ProcessResult r = run_send({"-c", QString("PRINT(job %1)").arg(i)});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    ASSERT_TRUE(idle());
+  }
+  ASSERT_EQ(windows().window_count(), 3);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(window(i)->windowTitle(), QString("(%1) VURNA 1.0").arg(i));
+    EXPECT_EQ(window(i)->report().item(1).arg1, QString("job %1").arg(i).toStdString());
+  }
+}
+
+TEST_F(Conversation, ClientGoneWithoutCloseKeepsWhatArrivedAndFreesTheService) {
+  RawClient c(socket());
+  c.send("OPEN System\nEXEC PRINT(one)\nEXEC PRINT(two)\nEXEC PRINT(unfinis");
+  ASSERT_EQ(c.answer(), "OK");
+  ASSERT_TRUE(wait_until([&] { return main_->intake().execute_count() == 2; }));
+  c.drop();
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(window(1)->windowTitle(), "(1) VURNA 1.0");
+  EXPECT_EQ(window(1)->report().item_count(), 2);  // the unfinished line is not a message
+  EXPECT_TRUE(window(1)->isVisible());
+  EXPECT_EQ(run_send({"-c", "PRINT(next)"}).exit_code, 0);
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(windows().window_count(), 2);
+}
+
+TEST_F(Conversation, KilledSenderLeavesAWindowWithWhatArrived) {
+  QProcess sender;
+  sender.start(send_program(), {"-"});
+  ASSERT_TRUE(sender.waitForStarted());
+  QByteArray lines;
+  for (int i = 0; i < 20000; ++i) lines += "PRINT(line " + QByteArray::number(i) + ")\n";
+  sender.write(lines);  // stdin stays open: the sender is still sending
+  ASSERT_TRUE(wait_until([&] { return main_->intake().execute_count() > 0; }));
+  ::kill(static_cast<pid_t>(sender.processId()), SIGKILL);
+  ASSERT_TRUE(wait_until([&] { return sender.state() == QProcess::NotRunning; }));
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(windows().window_count(), 1);
+  const int64_t got = window(1)->report().item_count();
+  EXPECT_GT(got, 0);
+  EXPECT_EQ(got, main_->intake().execute_count());
+  EXPECT_EQ(window(1)->windowTitle(), "(1) VURNA 1.0");
+}
+
+TEST_F(Conversation, OwnWindowClosedMidwayDropsLaterCommandsAndTouchesNoOtherWindow) {
+  main_->m_new_click();  // window 1, not the conversation's
+  RawClient c(socket());
+  c.send("OPEN System\nEXEC PRINT(a)\n");
+  ASSERT_EQ(c.answer(), "OK");
+  ASSERT_TRUE(wait_until([&] { return main_->intake().execute_count() == 1; }));
+  window(2)->close();
+  ASSERT_TRUE(wait_until([&] { return windows().window_count() == 1; }));
+  c.send("EXEC PRINT(b)\nEXEC PRINT(c)\nCLOSE\n");
+  EXPECT_EQ(c.answer(), "OK 3");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(windows().window_count(), 1);
+  EXPECT_EQ(window(1)->report().item_count(), 0);
+  EXPECT_EQ(window(1)->windowTitle(), "(1) VURNA 1.0");
+  EXPECT_EQ(run_send({"-c", "PRINT(next)"}).exit_code, 0);
+}
+
+// Windows before the conversation's close: it keeps filling its own window,
+// which is numbered by its place at the close.
+TEST_F(Conversation, EarlierWindowClosedMidwayLeavesTheConversationOnItsOwnWindow) {
+  main_->m_new_click();
+  main_->m_new_click();
+  RawClient c(socket());
+  c.send("OPEN System\nEXEC PRINT(a)\n");
+  ASSERT_EQ(c.answer(), "OK");
+  F_PRINT* own = window(3);
+  ASSERT_TRUE(wait_until([&] { return main_->intake().execute_count() == 1; }));
+  window(1)->close();
+  ASSERT_TRUE(wait_until([&] { return windows().window_count() == 2; }));
+  EXPECT_EQ(own->tag(), "2");
+  main_->m_new_click();  // a New Window during the conversation
+  c.send("EXEC PRINT(b)\nCLOSE\n");
+  EXPECT_EQ(c.answer(), "OK 2");
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(window(2), own);
+  EXPECT_EQ(own->windowTitle(), "(2) VURNA 1.0");
+  EXPECT_EQ(own->report().item_count(), 2);
+  EXPECT_EQ(window(1)->report().item_count(), 0);
+  EXPECT_EQ(window(3)->report().item_count(), 0);
+  EXPECT_EQ(window(3)->windowTitle(), "(3) VURNA 1.0");
+}
+
+TEST_F(Conversation, BadLinesGetErrorAndCloseTheConversationKeepingWhatArrived) {
+  struct Case { QByteArray sent; QString answer; int items; };
+  const QByteArray long_line = "EXEC PRINT(" + QByteArray(1024 * 1024, 'x') + ")\nEXEC PRINT(tail)\n";
+  const std::vector<Case> cases = {
+      {"EXEC PRINT(kept)\n" + long_line, "ERROR line too long", 1},
+      {"EXEC PRINT(kept)\nHELLO\nEXEC PRINT(after)\n", "ERROR unknown message", 1},
+      {"OPEN System\n", "ERROR conversation already open", 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    RawClient client(socket());
+    client.send("OPEN System\n");
+    ASSERT_EQ(client.answer(), "OK");
+    client.send(c.sent);
+    EXPECT_EQ(client.answer(), c.answer);
+    EXPECT_TRUE(client.ended_by_server());
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(windows().window_count(), n);
+    EXPECT_EQ(window(n)->report().item_count(), c.items) << c.answer.toStdString();
+    EXPECT_EQ(window(n)->windowTitle(), QString("(%1) VURNA 1.0").arg(n));
+  }
+}
+
+TEST_F(Conversation, WrongOpeningsAreAnsweredAndOpenNoWindow) {
+  struct Case { QByteArray sent; QString answer; };
+  const std::vector<Case> cases = {
+      {"OPEN Topics\n", "REFUSED unknown topic"},
+      {"EXEC PAGE\n", "ERROR no conversation open"},
+      {"CLOSE\n", "ERROR no conversation open"},
+      {"HELLO\n", "ERROR unknown message"},
+      {QByteArray(1024 * 1024 + 2, 'x'), "ERROR line too long"},
+  };
+  for (const auto& c : cases) {
+    RawClient client(socket());
+    client.send(c.sent);
+    EXPECT_EQ(client.answer(), c.answer);
+    EXPECT_TRUE(client.ended_by_server());
+  }
+  EXPECT_EQ(windows().window_count(), 0);
+  EXPECT_FALSE(main_->intake().conversation_open());
+}
+
+TEST_F(Conversation, IdleConnectionIsClosedAsAtClose) {
+  main_->server().set_idle_limit(std::chrono::milliseconds(300));
+  RawClient c(socket());
+  c.send("OPEN System\nEXEC PRINT(kept)\n");
+  ASSERT_EQ(c.answer(), "OK");
+  EXPECT_EQ(c.answer(), "ERROR idle");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(window(1)->windowTitle(), "(1) VURNA 1.0");
+  EXPECT_EQ(window(1)->report().item_count(), 1);
+}
+
+// The client has its answer while the error list dialog is still open, and
+// opens during the dialog are refused.
+TEST_F(Conversation, CloseIsAnsweredBeforeTheErrorListIsDismissed) {
+  dialogs_.hold_dialogs = true;
+  QProcess sender;
+  sender.start(send_program(), {"-c", "NOPE(1)", "-c", "GOTOXY(10,10)", "-c", "PRINT(ok)"});
+  ASSERT_TRUE(sender.waitForStarted());
+  // Runs inside the dialog's own event loop, as a user would act on it.
+  QString caption;
+  std::optional<QString> refused;
+  bool sender_done_first = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr || sender.state() != QProcess::NotRunning) return;
+    poll.stop();
+    sender_done_first = sender.exitCode() == 0;
+    caption = dialog->windowTitle();
+    RawClient during(socket());
+    during.send("OPEN System\n");
+    refused = during.answer();
+    dialog->close();
+  });
+  poll.start(10);
+  ASSERT_TRUE(wait_until([&] { return !poll.isActive() && !main_->intake().conversation_open(); }));
+  EXPECT_TRUE(sender_done_first) << sender.readAllStandardError().toStdString();
+  EXPECT_EQ(caption, "(1) ERROR");
+  EXPECT_EQ(refused, "REFUSED busy");
+  EXPECT_TRUE(sheet_has_ink(*window(1)));
+}
+
+TEST_F(Conversation, InvoiceThroughVurnaSendArrivesWhole) {
+  const ProcessResult r = run_send({example("invoice.VRN")});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(windows().window_count(), 1);
+  EXPECT_EQ(window(1)->report().error_count(), 0);
+  EXPECT_GT(window(1)->report().item_count(), 100);
+  EXPECT_TRUE(dialogs_.dialogs.empty());
+  EXPECT_TRUE(sheet_has_ink(*window(1)));
+}
