@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include "app/service_socket.h"
 #include "app/wire_format.h"
@@ -242,6 +243,9 @@ int Conversation::close() {
 int check_files(const Options& opt) {
   for (const Source& s : opt.sources) {
     if (s.command || s.text == "-") continue;
+    struct stat st {};
+    if (::stat(s.text.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return fail(kNoInput, "cannot read " + s.text + ": it is a folder");
     if (::access(s.text.c_str(), R_OK) != 0)
       return fail(kNoInput, "cannot read " + s.text + ": " + std::strerror(errno));
   }

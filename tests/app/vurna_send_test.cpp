@@ -68,6 +68,7 @@ TEST(VurnaSendAlone, UsageHelpAndUnreadableFiles) {
       {{"--wait", "soon"}, 64, "--wait"},
       {{"-c", "PRINT(a\nb)"}, 64, "line feed"},
       {{"/no/such/file.VRN"}, 66, "cannot read"},
+      {{"-c", "PAGE", "/tmp"}, 66, "is a folder"},
       {{"-c", "PAGE"}, 69, "no VURNA server is running"},
   };
   for (const auto& c : cases) {
