@@ -1,6 +1,7 @@
 #include "bench/report_generator.h"
 
 #include <functional>
+#include <cstdio>
 #include <random>
 
 namespace vurna::bench {
@@ -16,6 +17,12 @@ std::string words(std::mt19937& rng, int n) {
     s += kWords[rng() % 12];
   }
   return s;
+}
+
+std::string tenths(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
 }
 
 // Malformed commands, one of each message kind.
@@ -107,6 +114,70 @@ std::string generate_report_file(const GeneratorOptions& options) {
     text += "\r\n";
   });
   return text;
+}
+
+void for_each_text_line(int64_t lines, const std::function<void(std::string_view)>& sink) {
+  std::mt19937 rng(60606);
+  std::string line;
+  for (int64_t i = 0; i < lines; ++i) {
+    line = std::to_string(100000 + i) + "  " + words(rng, 5) + "  " +
+           std::to_string(rng() % 100000) + "." + std::to_string(10 + rng() % 90);
+    sink(line);
+  }
+}
+
+void for_each_text_report_command(int64_t lines, int lines_per_page,
+                                  const std::function<void(std::string_view)>& sink) {
+  sink("SETPAGE(210,297,VERTICAL)");
+  int64_t n = 0;
+  std::string command;
+  for_each_text_line(lines, [&](std::string_view line) {
+    if (n % lines_per_page == 0) {
+      if (n > 0) sink("PAGE");
+      sink("GOTOXY(20,20)");
+    }
+    ++n;
+    command = "PRINT(";
+    command += line;
+    command += ')';
+    sink(command);
+  });
+}
+
+std::vector<std::string> dense_page_commands(int items) {
+  std::mt19937 rng(2000);
+  std::vector<std::string> out{"SETPAGE(210,297,VERTICAL)", "SETFONTSIZE(6)"};
+  constexpr int kColumns = 5;
+  auto at = [&](int x, double y) {
+    out.push_back("GOTOXY(" + std::to_string(x) + "," + tenths(y) + ")");
+  };
+  // SETPAGE adds no item: one command more than the items.
+  const size_t commands = static_cast<size_t>(items) + 1;
+  for (int row = 0; out.size() < commands; ++row) {
+    const double y = 8 + 3.0 * row;
+    const bool heading = row % 10 == 0;
+    if (heading) out.push_back("SETFONTBOLD(ON)");
+    if (row % 10 == 5) out.push_back(rng() % 2 ? "SETFONTITALIC(ON)" : "SETFONTITALIC(OFF)");
+    if (row % 20 == 10) out.push_back(rng() % 2 ? "SETFONTNAME(Courier New)" : "SETFONTNAME(Arial)");
+    for (int c = 0; c < kColumns; ++c) {
+      const int x = 5 + 40 * c;
+      at(x, y);
+      out.push_back("PRINTAT(" + std::to_string(x + 1) + "," + words(rng, 2) + ")");
+      at(x, y);
+      out.push_back("PRINTTO(" + std::to_string(x + 38) + "," + std::to_string(rng() % 100000) +
+                    "." + std::to_string(10 + rng() % 90) + ")");
+      if (heading) {
+        at(x, y - 0.4);
+        out.push_back("BOX(" + std::to_string(x + 39) + "," + tenths(y + 2.6) + ")");
+      } else if (row % 5 == 4) {
+        at(x, y + 2.8);
+        out.push_back("LINE(" + std::to_string(x + 39) + "," + tenths(y + 2.8) + ")");
+      }
+    }
+    if (heading) out.push_back("SETFONTBOLD(OFF)");
+  }
+  out.resize(commands);
+  return out;
 }
 
 }  // namespace vurna::bench

@@ -27,4 +27,17 @@ std::vector<std::string> generate_commands(const GeneratorOptions& options);
 // The commands as one report file text, CR LF after every line.
 std::string generate_report_file(const GeneratorOptions& options);
 
+// Plain text lines of words and amounts, about 60 characters each, the
+// same for the same count.
+void for_each_text_line(int64_t lines, const std::function<void(std::string_view)>& sink);
+
+// The text lines as a report: a page set-up, then for every page a GOTOXY
+// to the top margin and lines_per_page PRINT commands, pages ended by PAGE.
+void for_each_text_report_command(int64_t lines, int lines_per_page,
+                                  const std::function<void(std::string_view)>& sink);
+
+// One dense A4 page of a given number of items in four columns of small
+// print: positions, texts at and to columns, rules, boxes and font changes.
+std::vector<std::string> dense_page_commands(int items);
+
 }  // namespace vurna::bench

@@ -1,0 +1,130 @@
+// The sheet: one dense page drawn on the real sheet surface at each zoom of
+// the preview, and paging through a 10,000-page report in a real window.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <memory>
+
+#include "bench/bench_window.h"
+#include "bench/report_generator.h"
+#include "output/qt/qt_sheet_surface.h"
+#include "output/sheet_renderer.h"
+#include "report/command.h"
+
+namespace vurna::bench {
+
+std::unique_ptr<BenchWindow> g_paging;
+
+namespace {
+
+constexpr int kDenseItems = 2000;
+constexpr int32_t kPages = 10000;
+
+// One A4 page holding kDenseItems items.
+const Report& dense_report() {
+  static const std::unique_ptr<Report> report = [] {
+    auto r = std::make_unique<Report>();
+    StandInPrinter printer;
+    int32_t n = 0;
+    for (const auto& c : dense_page_commands(kDenseItems)) PVW_command(*r, printer, ++n, c);
+    r->paper_width = printer.page_width_twips();
+    r->paper_height = printer.page_height_twips();
+    return r;
+  }();
+  return *report;
+}
+
+// Zoom divisors as tenths: 10 (zoomed in), 20, 25, 35 (zoomed out).
+void BM_DensePage(benchmark::State& state) {
+  const double zoom = static_cast<double>(state.range(0)) / 10;
+  const Report& report = dense_report();
+  QtSheetSurface sheet;
+  sheet.resize_twips(report.paper_width / zoom, report.paper_height / zoom);
+  sheet.set_scale(1, 1, report.page_width(), report.page_height());
+  for (auto _ : state) {
+    PVW_printpag(report, 1, zoom, sheet);
+    benchmark::DoNotOptimize(sheet.image().constBits());  // painting is over
+  }
+  state.counters["items"] = report.item_count();
+  state.counters["pages"] = report.page_count();
+}
+BENCHMARK(BM_DensePage)->Arg(10)->Arg(20)->Arg(25)->Arg(35)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A window holding a report of exactly kPages pages, built as a
+// conversation builds it.
+F_PRINT& paging_window() {
+  if (!g_paging) {
+    g_paging = std::make_unique<BenchWindow>();
+    BenchWindow& w = *g_paging;
+    GeneratorOptions o;
+    o.commands = static_cast<int64_t>(kPages) * 200;  // more than enough
+    int32_t n = 0;
+    bool full = false;
+    for_each_command(o, [&](std::string_view c) {
+      full = full || (w->report().page_count() == kPages && c == "PAGE");
+      if (!full) w->PVW_command(++n, c);
+    });
+    w->PVW_sizepage();
+    w->go_first_page();
+    QCoreApplication::processEvents();
+  }
+  return **g_paging;
+}
+
+// Draws one page, chosen as a fraction of the report in percent, and lets
+// the window paint it.
+void BM_ShowPage(benchmark::State& state) {
+  F_PRINT& window = paging_window();
+  const int32_t pages = window.report().page_count();
+  const auto p = std::max<int32_t>(1, static_cast<int32_t>(state.range(0) * pages / 100));
+  for (auto _ : state) {
+    window.PVW_printpag(p);
+    QCoreApplication::processEvents();
+  }
+  state.counters["page"] = p;
+  state.counters["pages"] = pages;
+  state.counters["zoom"] = window.zoom_divisor();
+}
+BENCHMARK(BM_ShowPage)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From page 1 to the last page with the next-page button's routine, each
+// page painted in the window. The first and the last tenth of the way are
+// timed on their own: their pages are alike, so their costs should be too.
+void BM_PageThrough(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  F_PRINT& window = paging_window();
+  const int32_t pages = window.report().page_count();
+  const int32_t tenth = pages / 10;
+  double first = 0, last = 0;
+  for (auto _ : state) {
+    window.go_first_page();
+    QCoreApplication::processEvents();
+    Clock::time_point mark = Clock::now();
+    while (window.current_page() < pages) {
+      window.go_next_page();
+      QCoreApplication::processEvents();
+      const int32_t p = window.current_page();
+      if (p == tenth + 1 || p == pages - tenth || p == pages) {
+        const double s = std::chrono::duration<double>(Clock::now() - mark).count();
+        if (p == tenth + 1) first += s;
+        if (p == pages) last += s;
+        mark = Clock::now();
+      }
+    }
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["pages"] = pages;
+  state.counters["first tenth s/page"] = first / runs / tenth;
+  state.counters["last tenth s/page"] = last / runs / tenth;
+}
+BENCHMARK(BM_PageThrough)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+}  // namespace vurna::bench
+
+int main(int argc, char** argv) {
+  // The window goes before the application does.
+  return vurna::bench::run_with_qt(argc, argv, [] { vurna::bench::g_paging.reset(); });
+}
