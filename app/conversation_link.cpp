@@ -15,7 +15,10 @@ ConversationLink::ConversationLink(QLocalSocket* socket, ConversationHandler& ha
   idle_timer_.setInterval(idle_limit);
   connect(&idle_timer_, &QTimer::timeout, this, &ConversationLink::idle);
   connect(socket, &QLocalSocket::readyRead, this, &ConversationLink::read_available);
-  connect(socket, &QLocalSocket::disconnected, this, &ConversationLink::client_gone);
+  // Queued: a write that finds the client gone must not end the
+  // conversation in the middle of reading a line.
+  connect(socket, &QLocalSocket::disconnected, this, &ConversationLink::client_gone,
+          Qt::QueuedConnection);
   idle_timer_.start();
   if (socket->bytesAvailable() > 0)
     QMetaObject::invokeMethod(this, &ConversationLink::read_available, Qt::QueuedConnection);
@@ -24,7 +27,9 @@ ConversationLink::ConversationLink(QLocalSocket* socket, ConversationHandler& ha
 ConversationLink::~ConversationLink() = default;
 
 void ConversationLink::read_available() {
-  if (state_ == State::Done || !socket_) return;
+  // The loop below takes whatever arrives while a command runs.
+  if (reading_ || state_ == State::Done || !socket_) return;
+  reading_ = true;
   idle_timer_.start();
   std::array<char, 1 << 16> buf{};
   while (state_ != State::Done && socket_ && socket_->bytesAvailable() > 0) {
@@ -34,10 +39,12 @@ void ConversationLink::read_available() {
                 [this](std::string_view line) { return take_line(line); },
                 [this] { fail(wire::kErrorTooLong); });
   }
+  reading_ = false;
   if (state_ == State::Done) finish();
 }
 
 bool ConversationLink::take_line(std::string_view line) {
+  if (state_ == State::Done) return false;
   const wire::Message m = wire::parse_message(line);
   if (state_ == State::AwaitOpen) {
     if (m.kind == wire::MessageKind::Open) return take_open(m.text);

@@ -46,6 +46,7 @@ class ConversationLink : public QObject {
   bool conversation_ = false;  // the handler accepted an open
   int64_t executes_ = 0;
   bool finishing_ = false;
+  bool reading_ = false;
 };
 
 }  // namespace vurna

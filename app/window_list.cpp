@@ -11,16 +11,16 @@ WindowList::WindowList(PrinterDevice& printer, UserDialogs& dialogs)
 WindowList::~WindowList() {
   auto windows = std::move(windows_);
   windows_.clear();
-  for (auto& w : windows) {
-    if (!w) continue;
-    disconnect(w, nullptr, this, nullptr);
-    delete w.data();
+  for (auto& e : windows) {
+    if (!e.alive) continue;
+    disconnect(e.window, nullptr, this, nullptr);
+    delete e.window;
   }
 }
 
 F_PRINT* WindowList::append_window() {
   auto* window = new F_PRINT(ctx_);
-  windows_.emplace_back(window);
+  windows_.push_back({window, window, window});
   window->set_tag(tag_text(window_count()));
   connect(window, &F_PRINT::unloading, this, &WindowList::remove_window);
   // A window deleted without closing leaves no hole in the list.
@@ -34,27 +34,28 @@ void WindowList::remove_window(F_PRINT* window) {
   // The tag names the window's place; the search covers a tag that was
   // tampered with.
   int32_t p = window->tag().toInt();
-  if (p < 1 || p > window_count() || windows_[static_cast<size_t>(p - 1)] != window)
+  if (p < 1 || p > window_count() || windows_[static_cast<size_t>(p - 1)].window != window)
     p = position_of(window);
   if (p == 0) return;
   disconnect(window, nullptr, this, nullptr);
   remove_at(p);
 }
 
+// Runs while the window is being destroyed: it is known only as a QObject.
 void WindowList::drop_deleted(QObject* gone) {
   for (int32_t p = 1; p <= window_count(); ++p) {
-    const QPointer<F_PRINT>& w = windows_[static_cast<size_t>(p - 1)];
-    if (!w || static_cast<QObject*>(w.data()) == gone) remove_at(p--);
+    const Entry& e = windows_[static_cast<size_t>(p - 1)];
+    if (e.object == gone || !e.alive) remove_at(p--);
   }
 }
 
 void WindowList::remove_at(int32_t p) {
   for (int32_t i = p + 1; i <= window_count(); ++i) {
-    F_PRINT* moved = windows_[static_cast<size_t>(i - 1)];
+    Entry& moved = windows_[static_cast<size_t>(i - 1)];
     windows_[static_cast<size_t>(i - 2)] = moved;
-    if (!moved) continue;
-    moved->set_tag(tag_text(i - 1));
-    moved->setWindowTitle(numbered_caption(i - 1));
+    if (!moved.alive) continue;
+    moved.window->set_tag(tag_text(i - 1));
+    moved.window->setWindowTitle(numbered_caption(i - 1));
   }
   windows_.pop_back();
   emit window_removed();
@@ -62,12 +63,13 @@ void WindowList::remove_at(int32_t p) {
 
 F_PRINT* WindowList::window_by_number(int n) const {
   if (n < 1 || n > window_count()) return nullptr;
-  return windows_[static_cast<size_t>(n - 1)];
+  const Entry& e = windows_[static_cast<size_t>(n - 1)];
+  return e.alive ? e.window : nullptr;
 }
 
 int32_t WindowList::position_of(const F_PRINT* window) const {
   for (size_t i = 0; i < windows_.size(); ++i)
-    if (windows_[i] == window) return static_cast<int32_t>(i + 1);
+    if (windows_[i].window == window) return static_cast<int32_t>(i + 1);
   return 0;
 }
 

@@ -51,8 +51,16 @@ class WindowList : public QObject, public WindowLookup {
   void remove_at(int32_t p);
   void drop_deleted(QObject* gone);
 
+  // The window is kept as itself and as a QObject, so that a window being
+  // destroyed is recognised without touching it as an F_PRINT.
+  struct Entry {
+    F_PRINT* window;
+    QObject* object;
+    QPointer<QObject> alive;
+  };
+
   PreviewContext ctx_;
-  std::vector<QPointer<F_PRINT>> windows_;
+  std::vector<Entry> windows_;
 };
 
 }  // namespace vurna
