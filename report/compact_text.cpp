@@ -4,36 +4,7 @@
 
 namespace vurna {
 
-std::string_view TextArena::store(std::string_view s) {
-  if (s.size() > kBlockSize / 4) {  // a big text gets a block of its own
-    auto block = std::make_unique<char[]>(s.size());
-    std::memcpy(block.get(), s.data(), s.size());
-    const char* p = block.get();
-    blocks_.push_back(std::move(block));
-    reserved_ += s.size();
-    return {p, s.size()};
-  }
-  if (s.size() > left_) {
-    blocks_.push_back(std::make_unique<char[]>(kBlockSize));
-    reserved_ += kBlockSize;
-    cursor_ = blocks_.back().get();
-    left_ = kBlockSize;
-  }
-  char* dst = cursor_;
-  std::memcpy(dst, s.data(), s.size());
-  cursor_ += s.size();
-  left_ -= s.size();
-  return {dst, s.size()};
-}
-
-void TextArena::clear() {
-  blocks_.clear();
-  cursor_ = nullptr;
-  left_ = 0;
-  reserved_ = 0;
-}
-
-CompactText::CompactText(std::string_view s, TextArena& arena) {
+CompactText::CompactText(std::string_view s, Arena& arena) {
   std::memset(bytes_, 0, sizeof bytes_);
   if (s.size() <= kInlineMax) {
     if (!s.empty()) std::memcpy(bytes_, s.data(), s.size());

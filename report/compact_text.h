@@ -1,37 +1,21 @@
 // A 16-byte text handle for report items: texts of up to 15 bytes live in
-// the handle itself, longer ones in the report's text arena.
+// the handle itself, longer ones in the report's arena.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
-#include <vector>
+
+#include "report/arena.h"
 
 namespace vurna {
-
-// Owns the bytes of long texts. Blocks never move, so views stay valid until
-// clear().
-class TextArena {
- public:
-  std::string_view store(std::string_view s);
-  void clear();
-  size_t bytes_reserved() const { return reserved_; }
-
- private:
-  static constexpr size_t kBlockSize = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* cursor_ = nullptr;
-  size_t left_ = 0;
-  size_t reserved_ = 0;
-};
 
 class CompactText {
  public:
   static constexpr size_t kInlineMax = 15;
 
   CompactText() { std::memset(bytes_, 0, sizeof bytes_); }
-  CompactText(std::string_view s, TextArena& arena);
+  CompactText(std::string_view s, Arena& arena);
 
   std::string_view view() const {
     const uint8_t tag = static_cast<uint8_t>(bytes_[15]);

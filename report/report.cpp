@@ -1,5 +1,8 @@
 #include "report/report.h"
 
+#include <new>
+#include <type_traits>
+
 #include "report/number.h"
 #include "report/text.h"
 
@@ -24,7 +27,7 @@ void Report::RPT_start(double X, double Y, std::string_view modo) {
   blocks_.clear();
   item_count_ = 0;
   page_start_.assign(1, 1);
-  texts_.clear();
+  memory_.clear();
   tags_.clear();
   font_names_.assign(1, "Arial");
   font_lookup_.clear();
@@ -52,19 +55,16 @@ uint32_t Report::font_index(std::string_view name) {
 }
 
 void Report::add(ItemKind kind, std::string_view arg1, std::string_view arg2) {
+  static_assert(std::is_trivially_destructible_v<StoredItem>, "the arena never destroys items");
   const int32_t index = item_count_ + 1;
   const auto k = static_cast<uint32_t>(index - 1);
   if ((k >> kBlockShift) >= blocks_.size())
-    blocks_.push_back(std::make_unique<StoredItem[]>(kBlockItems));
-  StoredItem& it = blocks_[k >> kBlockShift][k & (kBlockItems - 1)];
-  it.arg1 = CompactText(arg1, texts_);
-  it.arg2 = CompactText(arg2, texts_);
-  it.page = page_count();
-  it.font_size = cur_font_size_whole_;
-  it.font = cur_font_;
-  it.kind = kind;
-  it.flags = static_cast<uint8_t>((cur_bold_ ? kBold : 0) | (cur_italic_ ? kItalic : 0) |
-                                  (cur_underline_ ? kUnderline : 0));
+    blocks_.push_back(static_cast<StoredItem*>(memory_.allocate(kBlockItems * sizeof(StoredItem))));
+  const auto flags = static_cast<uint8_t>((cur_bold_ ? kBold : 0) | (cur_italic_ ? kItalic : 0) |
+                                          (cur_underline_ ? kUnderline : 0));
+  new (&blocks_[k >> kBlockShift][k & (kBlockItems - 1)])
+      StoredItem{CompactText(arg1, memory_), CompactText(arg2, memory_), page_count(),
+                 cur_font_size_whole_, cur_font_, kind, flags};
   item_count_ = index;
 }
 
@@ -144,8 +144,7 @@ ReportItem Report::item(int32_t i) const {
 }
 
 size_t Report::storage_bytes() const {
-  return blocks_.size() * kBlockItems * sizeof(StoredItem) + texts_.bytes_reserved() +
-         page_start_.capacity() * sizeof(int32_t);
+  return memory_.bytes_reserved() + page_start_.capacity() * sizeof(int32_t);
 }
 
 }  // namespace vurna

@@ -103,7 +103,7 @@ class Report {
   const ErrorEntry& error(int32_t i) const { return errors_[static_cast<size_t>(i - 1)]; }
   const std::vector<ErrorEntry>& errors() const { return errors_; }
 
-  // Bytes held by the items and their texts (for the memory benchmark).
+  // Bytes taken for the items and their texts (for the memory benchmark).
   size_t storage_bytes() const;
 
  private:
@@ -131,11 +131,12 @@ class Report {
   }
   uint32_t font_index(std::string_view name);
 
-  // Items live in fixed blocks, so growing never copies the earlier ones.
-  std::vector<std::unique_ptr<StoredItem[]>> blocks_;
+  // Items live in fixed blocks taken from the arena with the long texts, so
+  // growing never copies the earlier ones.
+  std::vector<StoredItem*> blocks_;
   int32_t item_count_ = 0;
   std::vector<int32_t> page_start_;
-  TextArena texts_;
+  Arena memory_;
   std::vector<std::string> font_names_;            // shared by all items
   std::unordered_map<std::string, uint32_t> font_lookup_;
   std::unordered_map<int32_t, std::string> tags_;  // rare: by item index
