@@ -17,7 +17,12 @@ template <typename T>
 constexpr T min_of(T a, T b) { return b < a ? b : a; }
 
 // Removes leading and trailing space characters (only ' ').
-std::string_view trim_blanks(std::string_view s);
+inline std::string_view trim_blanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return s.substr(b, e - b);
+}
 
 // ASCII upper case; other bytes (including UTF-8 sequences) are kept.
 std::string to_upper(std::string_view s);
