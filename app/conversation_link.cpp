@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/conversation_handler.h"
+#include "report/report_file.h"
 
 namespace vurna {
 
@@ -54,7 +55,12 @@ bool ConversationLink::take_line(std::string_view line) {
   switch (m.kind) {
     case wire::MessageKind::Exec:
       ++executes_;
-      handler_.execute(m.text);
+      // A client that does not send UTF-8 is read as Windows-1252, as report
+      // files are, so that what it sent survives a saved report file.
+      if (is_valid_utf8(m.text))
+        handler_.execute(m.text);
+      else
+        handler_.execute(decode_report_bytes(m.text));
       return true;
     case wire::MessageKind::Close:
       hang_up(wire::answer_ok_count(executes_));

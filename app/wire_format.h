@@ -1,5 +1,6 @@
 // The conversation wire format: UTF-8 text, one message per line ending in
-// LF (a CR before the LF is dropped).
+// LF (a CR before the LF is dropped). A command text that is not valid
+// UTF-8 is taken as Windows-1252, as report files are.
 //
 //   client: OPEN <topic>        server: OK, or REFUSED <reason> and the end
 //   client: EXEC <command text> (no answer)

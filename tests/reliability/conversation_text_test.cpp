@@ -1,0 +1,48 @@
+// What a conversation builds survives a report file: texts from a client
+// that does not send UTF-8 are taken as Windows-1252, as report files are,
+// so that saving and opening the report gives the same items back.
+#include <QTemporaryDir>
+
+#include "app/conversation_intake.h"
+#include "app/window_list.h"
+#include "preview/f_print.h"
+#include "report/page_setup.h"
+#include "report/report_file.h"
+#include "tests/app/app_harness.h"
+
+using namespace vurna;
+using namespace vurna::testing;
+
+using ConversationText = ServerFixture;
+
+TEST_F(ConversationText, EightBitTextIsReadAsWindows1252AndSurvivesAReportFile) {
+  RawClient c(socket());
+  c.send("OPEN System\n"
+         "EXEC SETPAGE(80,60,VERTICAL)\n"
+         "EXEC PRINT(caf\xe9 \x80 5)\n"           // Windows-1252
+         "EXEC PRINT(\xe2\x82\xac 5, \xc3\xa9t\xc3\xa9)\n"  // UTF-8
+         "EXEC PRINTAT(10,\xfc\xdf\xff)\n"
+         "CLOSE\n");
+  ASSERT_EQ(c.answer(), "OK");
+  ASSERT_EQ(c.answer(), "OK 4");
+  ASSERT_TRUE(idle());
+  const Report& report = window(1)->report();
+  ASSERT_EQ(report.item_count(), 3);
+  EXPECT_EQ(report.item(1).arg1, "caf\xc3\xa9 \xe2\x82\xac 5");
+  EXPECT_EQ(report.item(2).arg1, "\xe2\x82\xac 5, \xc3\xa9t\xc3\xa9");
+  EXPECT_EQ(report.item(3).arg1, "\xc3\xbc\xc3\x9f\xc3\xbf");
+
+  QTemporaryDir dir;
+  const std::string file = dir.filePath("JOB.VRN").toStdString();
+  ASSERT_FALSE(write_report_file(file, report));
+  StandInPrinter printer;
+  Report back;
+  ASSERT_FALSE(read_report_file(file, back, printer));
+  EXPECT_EQ(back.error_count(), 0);
+  ASSERT_EQ(back.item_count(), report.item_count());
+  for (int32_t i = 1; i <= report.item_count(); ++i) {
+    EXPECT_EQ(back.item(i).kind, report.item(i).kind) << i;
+    EXPECT_EQ(back.item(i).arg1, report.item(i).arg1) << i;
+    EXPECT_EQ(back.item(i).arg2, report.item(i).arg2) << i;
+  }
+}
