@@ -2,6 +2,7 @@
 
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "report/number.h"
 #include "report/text.h"
@@ -118,8 +119,8 @@ void Report::RPT_tag(std::string_view t) {
 
 void Report::PVW_inierror() { errors_.clear(); }
 
-void Report::PVW_adderror(std::string_view l, std::string_view i) {
-  errors_.push_back(ErrorEntry{std::string(l), std::string(i)});
+void Report::PVW_adderror(std::string l, std::string_view i) {
+  errors_.push_back(ErrorEntry{std::move(l), std::string(i)});
 }
 
 std::string Report::PVW_inferror(int32_t i) const {

@@ -74,7 +74,7 @@ class Report {
 
   // --- error list ----------------------------------------------------------
   void PVW_inierror();
-  void PVW_adderror(std::string_view l, std::string_view i);
+  void PVW_adderror(std::string l, std::string_view i);
   // The message of entry i (1-based); empty for an index outside the list.
   std::string PVW_inferror(int32_t i) const;
 
