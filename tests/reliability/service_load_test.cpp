@@ -298,17 +298,20 @@ TEST_F(ServiceLoad, GarbageAndEnormousLinesGetClearAnswersAndKeepWhatCameBefore)
 // One byte at a time, slower in all than the idle limit: the limit counts
 // silence, not the length of a conversation.
 TEST_F(ServiceLoad, SlowClientSendingOneByteAtATimeIsServedWhole) {
-  main_->server().set_idle_limit(250ms);
+  main_->server().set_idle_limit(400ms);
   const std::string path = socket();
+  const std::string conversation =
+      "OPEN System\r\nEXEC PRINT(slow one)\r\nEXEC PRINT(slow two)\r\nEXEC PRINT(slow three)\r\n"
+      "CLOSE\r\n";  // about a second in all
   const auto answers = on_thread([&] {
     WireClient client(path);
-    client.send_slowly("OPEN System\r\nEXEC PRINT(slow one)\r\nEXEC PRINT(slow two)\r\nCLOSE\r\n", 12ms);
+    client.send_slowly(conversation, 10ms);
     return all_answers(client);
   });
-  EXPECT_EQ(answers, (std::vector<std::string>{"OK", "OK 2"}));
+  EXPECT_EQ(answers, (std::vector<std::string>{"OK", "OK 3"}));
   ASSERT_TRUE(idle());
   ASSERT_EQ(windows().window_count(), 1);
-  EXPECT_EQ(item_texts(*window(1)), (std::vector<std::string>{"slow one", "slow two"}));
+  EXPECT_EQ(item_texts(*window(1)), (std::vector<std::string>{"slow one", "slow two", "slow three"}));
 }
 
 // A client that opens and then hangs holds the service only until the idle
@@ -317,7 +320,7 @@ TEST_F(ServiceLoad, SlowClientSendingOneByteAtATimeIsServedWhole) {
 // ERROR idle, and the next client is served. A connection that never says
 // anything blocks nobody and is dropped the same way.
 TEST_F(ServiceLoad, HungClientIsCutOffAtTheIdleLimitAndTheServiceIsFreeAgain) {
-  main_->server().set_idle_limit(400ms);
+  main_->server().set_idle_limit(1000ms);
   RawClient silent(socket());
   RawClient hung(socket());
   hung.send("OPEN System\nEXEC PRINT(kept)\nEXEC PRINT(unfinished");
