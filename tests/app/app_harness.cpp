@@ -37,8 +37,10 @@ QtPrinterDevice& test_printer() {
 }
 
 ProcessResult run_process(const QString& program, const QStringList& args,
-                          const QByteArray& input, int timeout_ms) {
+                          const QByteArray& input, int timeout_ms,
+                          const std::function<void(QProcess&)>& setup) {
   QProcess p;
+  if (setup) setup(p);
   p.start(program, args);
   ProcessResult r;
   if (!p.waitForStarted(10000)) return r;

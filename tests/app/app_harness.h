@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,9 +44,11 @@ struct ProcessResult {
   QString out, err;
 };
 
-// Runs a program to its end while this process keeps serving events.
+// Runs a program to its end while this process keeps serving events;
+// setup may give the process its environment or working folder first.
 ProcessResult run_process(const QString& program, const QStringList& args,
-                          const QByteArray& input = {}, int timeout_ms = 60000);
+                          const QByteArray& input = {}, int timeout_ms = 60000,
+                          const std::function<void(QProcess&)>& setup = {});
 inline ProcessResult run_send(const QStringList& args, const QByteArray& input = {}) {
   return run_process(send_program(), args, input);
 }

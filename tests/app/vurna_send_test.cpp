@@ -1,11 +1,21 @@
 // vurna-send against the real server, against none, and against a server
-// that misbehaves; and vurna itself where there is no display.
+// that misbehaves; starting the server when none answers; and vurna itself
+// where there is no display.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "app/service_socket.h"
 #include "preview/f_print.h"
 #include "tests/app/app_harness.h"
 
@@ -75,7 +85,10 @@ TEST(VurnaSendAlone, UsageHelpAndUnreadableFiles) {
     const ProcessResult r = run_send(c.args);
     EXPECT_EQ(r.exit_code, c.status) << c.args.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
-    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    // A usage error says where to look next.
+    const bool usage = c.status == 64;
+    EXPECT_EQ(r.err.count('\n'), usage ? 2 : 1) << r.err.toStdString();
+    EXPECT_EQ(r.err.endsWith("\nTry 'vurna-send --help'.\n"), usage) << r.err.toStdString();
   }
   const ProcessResult help = run_send({"--help"});
   EXPECT_EQ(help.exit_code, 0);
@@ -167,4 +180,203 @@ TEST_F(VurnaSend, SecondVurnaProcessRunsWithoutTheService) {
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
   EXPECT_EQ(run_send({"-c", "PAGE"}).exit_code, 0);
   EXPECT_TRUE(idle());
+}
+
+TEST(VurnaSendAlone, ErrorStyleVersionAndTheExitStatusTable) {
+  const ProcessResult unknown = run_send({"PAGE.VRN", "--x=1"});
+  EXPECT_EQ(unknown.exit_code, 64);
+  EXPECT_EQ(unknown.err, "vurna-send: unknown option '--x'\nTry 'vurna-send --help'.\n");
+  const ProcessResult version = run_send({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "vurna-send 1.0\n");
+  const ProcessResult help = run_send({"-c", "PAGE", "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* status : {"  64  usage", "  69  no VURNA", "  77  the runtime folder"})
+    EXPECT_TRUE(help.out.contains(status)) << status;
+}
+
+namespace {
+
+QString write_file(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+  return path;
+}
+
+std::vector<std::string> texts(const Report& report) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= report.item_count(); ++i) out.emplace_back(report.item(i).arg1);
+  return out;
+}
+
+std::function<void(QProcess&)> in_folder(const QString& folder) {
+  return [folder](QProcess& p) { p.setWorkingDirectory(folder); };
+}
+
+}  // namespace
+
+TEST_F(VurnaSend, OptionsMayFollowFilesAndDoubleDashEndsThem) {
+  QTemporaryDir dir;
+  write_file(dir.filePath("a.VRN"), "PRINT(a)\n");
+  write_file(dir.filePath("-b.VRN"), "PRINT(b)\n");
+  const ProcessResult r = run_process(send_program(), {"a.VRN", "--wait=1", "-c=PRINT(c)", "--", "-b.VRN"},
+                                      {}, 60000, in_folder(dir.path()));
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(texts(window(1)->report()), (std::vector<std::string>{"a", "c", "b"}));
+}
+
+TEST_F(VurnaSend, ReadsAllInputBeforeItOpensTheConversation) {
+  QProcess slow;
+  slow.start(send_program(), {"-c", "PRINT(first)", "-"});
+  ASSERT_TRUE(slow.waitForStarted());
+  slow.write("PRINT(second)\n");
+  serve_events(300);  // time in which a streaming client would have opened
+  EXPECT_FALSE(main_->intake().conversation_open());
+  RawClient other(socket());
+  other.send("OPEN System\nEXEC PRINT(other)\nCLOSE\n");
+  EXPECT_EQ(other.answer(), "OK");
+  EXPECT_EQ(other.answer(), "OK 1");
+  slow.write("PRINT(third)\n");
+  slow.closeWriteChannel();
+  ASSERT_TRUE(wait_until([&] { return slow.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(slow.exitCode(), 0) << slow.readAllStandardError().toStdString();
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(texts(window(1)->report()), (std::vector<std::string>{"other"}));
+  EXPECT_EQ(texts(window(2)->report()), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(VurnaSend, RelativePicturesAreFoundBesideTheReportWhereverTheServerRuns) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("jobs"));
+  const QString jobs = dir.filePath("jobs");
+  QImage logo(8, 8, QImage::Format_RGB32);
+  logo.fill(Qt::black);
+  ASSERT_TRUE(logo.save(jobs + "/logo.png"));
+  write_file(jobs + "/pic.VRN", "SETPAGE(80,60,VERTICAL)\r\nPICTURE(logo.png)\r\n");
+  const std::string absolute = (jobs + "/logo.png").toStdString();
+  struct Case {
+    const char* name;
+    QString working_folder;
+    QStringList args;
+  };
+  const std::vector<Case> cases = {
+      {"file named from elsewhere", "/", {jobs + "/pic.VRN"}},
+      {"file named relative to the working folder", dir.path(), {"jobs/pic.VRN"}},
+      {"command in the picture's folder", jobs, {"-c", "PICTURE(logo.png)"}},
+      {"standard input in the picture's folder", jobs, {"-"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult r = run_process(send_program(), c.args, "PICTURE(logo.png)\n", 60000,
+                                        in_folder(c.working_folder));
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    ASSERT_TRUE(idle());
+    const Report& report = window(++n)->report();
+    EXPECT_EQ(report.error_count(), 0);
+    EXPECT_EQ(texts(report), (std::vector<std::string>{absolute}));
+  }
+}
+
+TEST_F(VurnaSend, RefusesAFolderOthersCanWriteToBeforeItSendsAByte) {
+  const std::string link = rt_.path() + "-link";
+  ASSERT_EQ(::symlink(rt_.path().c_str(), link.c_str()), 0);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    std::string runtime_folder;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"mode 0777", 0777, rt_.path(), rt_.path() + " can be written by others (mode 0777)"},
+      {"mode 0720", 0720, rt_.path(), rt_.path() + " can be written by others (mode 0720)"},
+      {"a symbolic link", 0700, link, link + " is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chmod(rt_.path().c_str(), c.mode), 0);
+    const ProcessResult r = run_process(send_program(), {"-c", "PRINT(x)"}, {}, 60000, [&](QProcess& p) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("XDG_RUNTIME_DIR", QString::fromStdString(c.runtime_folder));
+      p.setProcessEnvironment(env);
+    });
+    EXPECT_EQ(r.exit_code, 77);
+    EXPECT_EQ(r.err.toStdString(), "vurna-send: refused to send: the runtime folder " + c.says + "\n");
+  }
+  ::unlink(link.c_str());
+  serve_events(100);
+  EXPECT_EQ(windows().window_count(), 0);
+  ASSERT_EQ(::chmod(rt_.path().c_str(), 0700), 0);
+  EXPECT_EQ(run_send({"-c", "PRINT(x)"}).exit_code, 0);
+}
+
+namespace {
+
+// vurna-send with the environment it finds on a desktop: vurna on PATH and
+// the display as given ("" leaves none).
+ProcessResult send_with_start(const QString& path, const QString& platform) {
+  return run_process(send_program(), {"--start", "-c", "PRINT(started)"}, {}, 60000, [&](QProcess& p) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (!platform.isEmpty()) env.insert("QT_QPA_PLATFORM", platform);
+    env.insert("PATH", path);
+    p.setProcessEnvironment(env);
+  });
+}
+
+// The process id of the server on a socket.
+pid_t server_pid(const std::string& socket_path) {
+  const int fd = service::connect_to(socket_path);
+  if (fd < 0) return -1;
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  const bool got = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0;
+  ::close(fd);
+  return got ? cred.pid : -1;
+}
+
+}  // namespace
+
+TEST(VurnaSendStart, StartsVurnaInServerModeWhenNoneAnswersThenSends) {
+  TempRuntimeDir rt;
+  const QString path = QFileInfo(vurna_program()).absolutePath() + ":/usr/bin:/bin";
+  const ProcessResult r = send_with_start(path, "offscreen");
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  const pid_t pid = server_pid(rt.socket());
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(run_send({"-c", "PRINT(again)"}).exit_code, 0);  // it goes on serving
+  ::kill(pid, SIGTERM);
+  EXPECT_TRUE(wait_until([&] { return server_pid(rt.socket()) < 0; }));
+}
+
+TEST(VurnaSendStart, SaysWhyItCouldNotStartVurna) {
+  TempRuntimeDir rt;
+  QTemporaryDir fake;
+  write_file(fake.filePath("vurna"), "#!/bin/sh\nexit 3\n");
+  QFile::setPermissions(fake.filePath("vurna"), QFile::ReadOwner | QFile::ExeOwner);
+  const QString real = QFileInfo(vurna_program()).absolutePath() + ":/usr/bin:/bin";
+  struct Case {
+    const char* name;
+    QString path;
+    QString platform;
+    QString says;
+  };
+  const std::vector<Case> cases = {
+      {"no display", real, "",
+       "no VURNA server is running, and there is no display to start one on"},
+      {"no vurna", "/nonexistent", "offscreen",
+       "no VURNA server is running, and vurna is neither beside vurna-send nor on PATH"},
+      {"vurna ends at once", fake.path() + ":/usr/bin:/bin", "offscreen",
+       "vurna ended with exit status 3 before its service answered"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult r = send_with_start(c.path, c.platform);
+    EXPECT_EQ(r.exit_code, 69);
+    EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+  }
 }

@@ -1,0 +1,112 @@
+/* libvurna-client: hands a report to VURNA, the print-preview server of the
+ * user's desktop session, as one conversation.
+ *
+ *   vurna_client *c = vurna_client_new();
+ *   if (vurna_connect(c, NULL) == VURNA_OK && vurna_open(c, NULL) == VURNA_OK) {
+ *     vurna_exec(c, "SETPAGE(80,60,VERTICAL)");
+ *     vurna_exec(c, "PRINT(Total due)");
+ *     vurna_close(c, NULL);
+ *   }
+ *   if (*vurna_error(c)) fprintf(stderr, "%s\n", vurna_error(c));
+ *   vurna_client_free(c);
+ *
+ * Every call returns VURNA_OK or the status of its failure, and then
+ * vurna_error() says in one line what failed and why. Before it sends a
+ * byte, vurna_connect() checks that the runtime folder is a real folder of
+ * the user's own that neither its group nor others may write to, and that
+ * the server on the socket runs as the same user; otherwise it refuses
+ * with VURNA_UNSAFE.
+ *
+ * A handle serves one thread at a time. After a conversation has ended
+ * (closed, refused or broken), the same handle may connect again.
+ */
+#ifndef VURNA_CLIENT_H
+#define VURNA_CLIENT_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define VURNA_CLIENT_API __attribute__((visibility("default")))
+#else
+#define VURNA_CLIENT_API
+#endif
+
+/* The longest command text VURNA takes, in bytes. */
+#define VURNA_MAX_COMMAND_BYTES 1048576
+
+typedef enum vurna_status {
+  VURNA_OK = 0,
+  /* Nothing listens on the socket (no VURNA runs for this user). */
+  VURNA_NO_SERVER = 1,
+  /* The runtime folder or the server is not the user's own: nothing was
+   * sent. */
+  VURNA_UNSAFE = 2,
+  /* Another conversation is open; try again later. The connection ended. */
+  VURNA_BUSY = 3,
+  /* VURNA refused the conversation for another reason (see
+   * vurna_answer()). The connection ended. */
+  VURNA_REFUSED = 4,
+  /* The connection broke before VURNA answered. */
+  VURNA_LOST = 5,
+  /* VURNA answered with an ERROR, an answer that was not expected, or
+   * confirmed another number of commands than were sent. */
+  VURNA_BAD_ANSWER = 6,
+  /* A command longer than VURNA_MAX_COMMAND_BYTES: it was not sent, and
+   * the conversation goes on. */
+  VURNA_TOO_LONG = 7,
+  /* A call out of order (vurna_exec() before vurna_open() ...), or a text
+   * that holds a line end (CR or LF): nothing was sent. */
+  VURNA_MISUSE = 8,
+  /* The system refused a resource (memory, a socket). */
+  VURNA_SYSTEM = 9
+} vurna_status;
+
+typedef struct vurna_client vurna_client;
+
+/* A new handle, not connected; NULL when memory is short. */
+VURNA_CLIENT_API vurna_client *vurna_client_new(void);
+/* Ends a conversation still open without CLOSE (VURNA keeps the commands
+ * that arrived) and frees the handle. NULL is allowed. */
+VURNA_CLIENT_API void vurna_client_free(vurna_client *c);
+
+/* Connects to the VURNA socket in folder, or in the user's runtime folder
+ * when folder is NULL or empty: $XDG_RUNTIME_DIR, or /tmp/vurna-<uid> when
+ * that is unset. Checks the folder and the server's user first. */
+VURNA_CLIENT_API vurna_status vurna_connect(vurna_client *c, const char *folder);
+
+/* Opens the conversation on topic ("System" when NULL). VURNA_BUSY when
+ * another conversation is open. */
+VURNA_CLIENT_API vurna_status vurna_open(vurna_client *c, const char *topic);
+
+/* Sends one printer command, such as "PRINT(Total due)". Commands are
+ * buffered and VURNA does not answer them; a rejected command shows in the
+ * window's error list, not here. */
+VURNA_CLIENT_API vurna_status vurna_exec(vurna_client *c, const char *command);
+/* The same for a command of length bytes that need not end in a NUL. */
+VURNA_CLIENT_API vurna_status vurna_exec_n(vurna_client *c, const char *command, size_t length);
+
+/* Closes the conversation and ends the connection. VURNA then shows the
+ * report in a new preview window. confirmed (may be NULL) receives the
+ * number of commands VURNA confirmed, -1 when it confirmed none. */
+VURNA_CLIENT_API vurna_status vurna_close(vurna_client *c, long long *confirmed);
+
+/* What the last failed call met, in one line; "" after a success. */
+VURNA_CLIENT_API const char *vurna_error(const vurna_client *c);
+/* The server's last answer line ("OK", "OK 3", "REFUSED busy", "ERROR
+ * line too long" ...), without its line end; "" when there was none. */
+VURNA_CLIENT_API const char *vurna_answer(const vurna_client *c);
+/* The commands sent in the current or last conversation. */
+VURNA_CLIENT_API long long vurna_sent(const vurna_client *c);
+/* A status's name in lower case: "ok", "no_server", "unsafe", "busy",
+ * "refused", "lost", "bad_answer", "too_long", "misuse", "system". */
+VURNA_CLIENT_API const char *vurna_status_name(vurna_status status);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,282 @@
+"""Hands a report to VURNA, the print-preview server of the user's desktop
+session, as one conversation. Standard library only; the same calls as the
+C library libvurna-client.
+
+    import vurna_client
+    c = vurna_client.connect()        # checks the runtime folder and the server's user
+    c.open()                          # vurna_client.Busy while another conversation is open
+    c.exec("SETPAGE(80,60,VERTICAL)")
+    c.exec("PRINT(Total due)")
+    print(c.close())                  # 2: the commands VURNA confirmed
+
+Every failure raises a subclass of vurna_client.Error whose status names it
+as the C library does ("no_server", "unsafe", "busy", "refused", "lost",
+"bad_answer", "too_long", "misuse", "system") and whose text says in one
+line what failed and why. Before it sends a byte, connect() checks that the
+runtime folder is a real folder of the user's own that neither its group
+nor others may write to, and that the server on the socket runs as the same
+user; otherwise it raises Unsafe.
+"""
+
+import os
+import socket
+import stat
+import struct
+
+__all__ = ["connect", "Client", "Error", "NoServer", "Unsafe", "Busy", "Refused", "Lost",
+           "BadAnswer", "TooLong", "Misuse", "SystemFailure", "MAX_COMMAND_BYTES"]
+
+MAX_COMMAND_BYTES = 1048576
+TOPIC = "System"
+_SERVICE = "VURNA"
+_FLUSH_BYTES = 64 * 1024
+_MAX_ANSWER_BYTES = 4096
+
+
+class Error(Exception):
+    """A failed call; str(error) says what failed and why."""
+    status = "error"
+
+    def __init__(self, message, answer=""):
+        super().__init__(message)
+        self.answer = answer
+
+
+class NoServer(Error):
+    """Nothing listens on the socket (no VURNA runs for this user)."""
+    status = "no_server"
+
+
+class Unsafe(Error):
+    """The runtime folder or the server is not the user's own: nothing was sent."""
+    status = "unsafe"
+
+
+class Busy(Error):
+    """Another conversation is open; try again later."""
+    status = "busy"
+
+
+class Refused(Error):
+    """VURNA refused the conversation for another reason (see answer)."""
+    status = "refused"
+
+
+class Lost(Error):
+    """The connection broke before VURNA answered."""
+    status = "lost"
+
+
+class BadAnswer(Error):
+    """VURNA answered ERROR, something unexpected, or another count."""
+    status = "bad_answer"
+
+
+class TooLong(Error):
+    """A command longer than MAX_COMMAND_BYTES: not sent, the conversation goes on."""
+    status = "too_long"
+
+
+class Misuse(Error):
+    """A call out of order, or a text holding a line end: nothing was sent."""
+    status = "misuse"
+
+
+class SystemFailure(Error):
+    """The system refused a resource (a socket)."""
+    status = "system"
+
+
+def default_runtime_folder():
+    """$XDG_RUNTIME_DIR, or /tmp/vurna-<uid> when that is unset or empty."""
+    return os.environ.get("XDG_RUNTIME_DIR") or "/tmp/vurna-%d" % os.getuid()
+
+
+def unsafe_folder_reason(folder, st, uid):
+    """Why a folder with these attributes may not hold the user's socket, or ""."""
+    if stat.S_ISLNK(st.st_mode):
+        return "the runtime folder %s is a symbolic link" % folder
+    if not stat.S_ISDIR(st.st_mode):
+        return "the runtime folder %s is not a folder" % folder
+    if st.st_uid != uid:
+        return "the runtime folder %s belongs to user %d, not to this user (%d)" % (
+            folder, st.st_uid, uid)
+    if st.st_mode & (stat.S_IWGRP | stat.S_IWOTH):
+        return "the runtime folder %s can be written by others (mode %04o)" % (
+            folder, stat.S_IMODE(st.st_mode))
+    return ""
+
+
+def _check_folder(folder):
+    try:
+        st = os.lstat(folder)
+    except OSError as e:
+        raise NoServer("no VURNA server is running (the runtime folder %s: %s)"
+                       % (folder, e.strerror)) from None
+    reason = unsafe_folder_reason(folder, st, os.getuid())
+    if reason:
+        raise Unsafe("refused to send: " + reason)
+
+
+def _check_peer(sock, path):
+    try:
+        cred = sock.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i"))
+        _pid, uid, _gid = struct.unpack("3i", cred)
+    except OSError as e:
+        raise Unsafe("refused to send: cannot learn which user serves %s: %s"
+                     % (path, e.strerror)) from None
+    if uid != os.getuid():
+        raise Unsafe("refused to send: the server on %s runs as user %d, not as this user (%d)"
+                     % (path, uid, os.getuid()))
+
+
+def connect(folder=None):
+    """Connects to the VURNA socket in folder (the runtime folder when None
+    or empty) after checking the folder and the server's user."""
+    folder = folder or default_runtime_folder()
+    if len(folder) > 1:
+        folder = folder.rstrip("/") or "/"
+    _check_folder(folder)
+    path = os.path.join(folder, _SERVICE)
+    try:
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    except OSError as e:
+        raise SystemFailure("cannot make a socket: %s" % e.strerror) from None
+    try:
+        sock.connect(path)
+    except OSError as e:
+        sock.close()
+        raise NoServer("no VURNA server is running (%s: %s)"
+                       % (path, e.strerror or e)) from None
+    try:
+        _check_peer(sock, path)
+    except Error:
+        sock.close()
+        raise
+    return Client(sock)
+
+
+def _has_line_end(data):
+    return b"\n" in data or b"\r" in data
+
+
+def _as_bytes(text):
+    return text if isinstance(text, (bytes, bytearray)) else str(text).encode("utf-8")
+
+
+class Client:
+    """One connection to VURNA; made by connect()."""
+
+    def __init__(self, sock):
+        self._sock = sock
+        self._state = "connected"
+        self._out = bytearray()
+        self.sent = 0
+        self.answer = ""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.abandon()
+        return False
+
+    def abandon(self):
+        """Ends the connection without CLOSE; VURNA keeps what arrived."""
+        if self._sock is not None:
+            self._sock.close()
+        self._sock = None
+        self._state = "ended"
+        self._out.clear()
+
+    def open(self, topic=TOPIC):
+        """Opens the conversation; raises Busy while another one is open."""
+        if self._state != "connected":
+            raise Misuse("a conversation is already open" if self._state == "open"
+                         else "not connected: connect first")
+        topic = _as_bytes(topic)
+        if _has_line_end(topic):
+            raise Misuse("a topic cannot hold a line end")
+        self._out += b"OPEN " + topic + b"\n"
+        self._exchange("at OPEN")
+        if self.answer == "OK":
+            self._state = "open"
+            return
+        self.abandon()
+        if self.answer == "REFUSED busy":
+            raise Busy("VURNA refused the conversation: another conversation is open", self.answer)
+        if self.answer.startswith("REFUSED "):
+            raise Refused("VURNA refused the conversation: " + self.answer, self.answer)
+        if self.answer.startswith("ERROR "):
+            raise BadAnswer("the server answered: " + self.answer, self.answer)
+        raise BadAnswer("unexpected answer to OPEN: " + self.answer, self.answer)
+
+    def exec(self, command):
+        """Sends one printer command (str, or bytes sent as they are)."""
+        if self._state != "open":
+            raise Misuse("no conversation is open")
+        data = _as_bytes(command)
+        if _has_line_end(data):
+            raise Misuse("a command cannot hold a line end (CR or LF)")
+        if len(data) > MAX_COMMAND_BYTES:
+            raise TooLong("a command of %d bytes is longer than 1 MiB; it was not sent" % len(data))
+        self._out += b"EXEC " + data + b"\n"
+        self.sent += 1
+        if len(self._out) >= _FLUSH_BYTES:
+            self._flush("while sending")
+
+    def close(self):
+        """Closes the conversation; returns the number of commands VURNA
+        confirmed. VURNA then shows the report in a new preview window."""
+        if self._state != "open":
+            raise Misuse("no conversation is open")
+        self._out += b"CLOSE\n"
+        self._exchange("at CLOSE")
+        self.abandon()
+        confirmed = -1
+        if self.answer.startswith("OK ") and self.answer[3:].isdigit():
+            confirmed = int(self.answer[3:])
+        if confirmed == self.sent:
+            return confirmed
+        if confirmed >= 0 or self.answer.startswith("ERROR "):
+            raise BadAnswer("sent %d commands, the server answered: %s"
+                            % (self.sent, self.answer), self.answer)
+        raise BadAnswer("unexpected answer to CLOSE: " + self.answer, self.answer)
+
+    def _flush(self, during):
+        try:
+            self._sock.sendall(self._out)
+        except OSError as e:
+            self._lost(during, e)
+        self._out.clear()
+
+    def _exchange(self, during):
+        self._flush(during)
+        if not self._read_answer():
+            self._lost(during, None)
+
+    def _read_answer(self):
+        line = bytearray()
+        self.answer = ""
+        try:
+            while len(line) < _MAX_ANSWER_BYTES:
+                ch = self._sock.recv(1)
+                if not ch:
+                    return False
+                if ch == b"\n":
+                    if line.endswith(b"\r"):
+                        del line[-1]
+                    self.answer = line.decode("utf-8", "replace")
+                    return True
+                line += ch
+        except OSError:
+            return False
+        return False
+
+    def _lost(self, during, err):
+        said = self._read_answer() and self.answer.startswith("ERROR ")
+        self.abandon()
+        if said:
+            raise BadAnswer("the server answered: " + self.answer, self.answer)
+        reason = " (%s)" % err.strerror if err is not None and err.strerror else ""
+        raise Lost("the connection to VURNA was lost %s%s" % (during, reason))

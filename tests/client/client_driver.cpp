@@ -1,0 +1,80 @@
+#include "tests/client/client_driver.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "tests/app/app_harness.h"
+#include "vurna-client.h"
+
+namespace vurna::testing {
+
+namespace {
+
+StepResult run_step(vurna_client* c, const Step& step) {
+  const char* arg = step.arg ? step.arg->c_str() : nullptr;
+  vurna_status s = VURNA_MISUSE;
+  long long confirmed = -1;
+  if (step.call == "connect") s = vurna_connect(c, arg);
+  else if (step.call == "open") s = vurna_open(c, arg);
+  else if (step.call == "exec") s = vurna_exec_n(c, arg, step.arg ? step.arg->size() : 0);
+  else if (step.call == "close") s = vurna_close(c, &confirmed);
+  StepResult r{vurna_status_name(s), vurna_error(c), std::nullopt, vurna_answer(c)};
+  if (step.call == "close" && s == VURNA_OK) r.confirmed = confirmed;
+  return r;
+}
+
+std::vector<StepResult> run_in_c(const std::vector<Step>& steps) {
+  std::vector<StepResult> results;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    std::unique_ptr<vurna_client, void (*)(vurna_client*)> c(vurna_client_new(), &vurna_client_free);
+    for (const Step& s : steps) results.push_back(run_step(c.get(), s));
+    done = true;
+  });
+  wait_until([&] { return done.load(); }, 60000);
+  worker.join();
+  return results;
+}
+
+QByteArray steps_as_json(const std::vector<Step>& steps) {
+  QByteArray in;
+  for (const Step& s : steps) {
+    QJsonObject o{{"call", QString::fromStdString(s.call)}};
+    if (s.arg) o["arg"] = QString::fromStdString(*s.arg);
+    in += QJsonDocument(o).toJson(QJsonDocument::Compact) + "\n";
+  }
+  return in;
+}
+
+std::vector<StepResult> run_in_python(const std::vector<Step>& steps) {
+  const ProcessResult p =
+      run_process(VURNA_PYTHON3, {VURNA_CLIENT_DRIVER}, steps_as_json(steps), 60000, [](QProcess& p) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PYTHONPATH", VURNA_CLIENT_PYTHON_DIR);
+        p.setProcessEnvironment(env);
+      });
+  std::vector<StepResult> results;
+  for (const QString& line : p.out.split('\n', Qt::SkipEmptyParts)) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    StepResult r{o["status"].toString().toStdString(), o["error"].toString().toStdString(),
+                 std::nullopt, o["answer"].toString().toStdString()};
+    if (o["confirmed"].isDouble()) r.confirmed = o["confirmed"].toInteger();
+    results.push_back(r);
+  }
+  if (!p.err.isEmpty() || p.exit_code != 0)
+    results.push_back({"python failed", p.err.toStdString(), std::nullopt, ""});
+  return results;
+}
+
+}  // namespace
+
+std::vector<StepResult> run_client(Language language, const std::vector<Step>& steps) {
+  return language == Language::C ? run_in_c(steps) : run_in_python(steps);
+}
+
+}  // namespace vurna::testing

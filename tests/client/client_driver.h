@@ -1,0 +1,34 @@
+// Runs one list of client calls through the C library or the Python
+// module against the server that lives in the test process, so that one
+// table of cases holds both to the same answers.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vurna::testing {
+
+struct Step {
+  std::string call;                // connect, open, exec, close
+  std::optional<std::string> arg;  // connect: folder; open: topic; exec: command
+};
+
+struct StepResult {
+  std::string status;                  // "ok", "busy", ... as vurna_status_name gives
+  std::string error;                   // one line; "" after a success
+  std::optional<long long> confirmed;  // close only
+  std::string answer;                  // the server's last answer line
+};
+
+enum class Language { C, Python };
+
+inline std::ostream& operator<<(std::ostream& os, Language l) {
+  return os << (l == Language::C ? "C" : "Python");
+}
+
+// Runs the steps while this thread keeps serving the event loop.
+std::vector<StepResult> run_client(Language language, const std::vector<Step>& steps);
+
+}  // namespace vurna::testing

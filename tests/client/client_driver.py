@@ -1,0 +1,44 @@
+"""Runs the calls of the vurna_client module that the test names, one JSON
+object a line on standard input ({"call": ..., "arg": ...}), and writes one
+JSON object a line with what each call gave ({"status", "error",
+"confirmed", "answer"})."""
+
+import json
+import sys
+
+import vurna_client
+
+
+def run(client, call, arg):
+    if call == "connect":
+        return vurna_client.connect(arg), None
+    if client is None:
+        raise vurna_client.Misuse("not connected: connect first")
+    if call == "open":
+        client.open() if arg is None else client.open(arg)
+        return client, None
+    if call == "exec":
+        client.exec(arg)
+        return client, None
+    if call == "close":
+        return client, client.close()
+    raise SystemExit("unknown call " + call)
+
+
+def main():
+    client = None
+    for line in sys.stdin:
+        step = json.loads(line)
+        result = {"status": "ok", "error": "", "confirmed": None, "answer": ""}
+        try:
+            client, confirmed = run(client, step["call"], step.get("arg"))
+            result["confirmed"] = confirmed
+        except vurna_client.Error as e:
+            result["status"] = e.status
+            result["error"] = str(e)
+        if client is not None:
+            result["answer"] = client.answer
+        print(json.dumps(result), flush=True)
+
+
+main()

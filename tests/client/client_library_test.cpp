@@ -1,0 +1,173 @@
+// libvurna-client and its Python module against the real server: one
+// table of calls, run through both, gives the same statuses and reasons.
+#include <QFile>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "preview/f_print.h"
+#include "tests/app/app_harness.h"
+#include "tests/client/client_driver.h"
+#include "tests/client/foreign_listener.h"
+#include "vurna-client.h"
+
+using namespace vurna;
+using namespace vurna::testing;
+
+namespace {
+
+Step connect_to(std::optional<std::string> folder = std::nullopt) { return {"connect", folder}; }
+Step open_topic(std::optional<std::string> topic = std::nullopt) { return {"open", topic}; }
+Step exec(std::string command) { return {"exec", command}; }
+Step close_it() { return {"close", std::nullopt}; }
+
+std::vector<std::string> statuses(const std::vector<StepResult>& results) {
+  std::vector<std::string> out;
+  for (const auto& r : results) out.push_back(r.status);
+  return out;
+}
+
+std::string all_errors(const std::vector<StepResult>& results) {
+  std::string out;
+  for (const auto& r : results) out += r.error + "\n";
+  return out;
+}
+
+std::vector<std::string> texts(const Report& report) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= report.item_count(); ++i) out.emplace_back(report.item(i).arg1);
+  return out;
+}
+
+}  // namespace
+
+class ClientLibrary : public ServerFixture, public ::testing::WithParamInterface<Language> {
+ protected:
+  std::vector<StepResult> run(const std::vector<Step>& steps) {
+    return run_client(GetParam(), steps);
+  }
+};
+
+TEST_P(ClientLibrary, AConversationFillsOneWindowAndTheHandleServesAgain) {
+  const auto r = run({connect_to(), open_topic(), exec("SETPAGE(80,60,VERTICAL)"),
+                      exec("PRINT(Total due)"), exec("PRINT(caf\xC3\xA9)"), close_it(),
+                      connect_to(), open_topic("system"), exec("PRINT(second)"), close_it()});
+  ASSERT_EQ(statuses(r), std::vector<std::string>(10, "ok")) << all_errors(r);
+  EXPECT_EQ(r[5].confirmed, 3);
+  EXPECT_EQ(r[5].answer, "OK 3");
+  EXPECT_EQ(r[9].confirmed, 1);
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(windows().window_count(), 2);
+  EXPECT_EQ(texts(window(1)->report()), (std::vector<std::string>{"Total due", "caf\xC3\xA9"}));
+  EXPECT_EQ(texts(window(2)->report()), (std::vector<std::string>{"second"}));
+}
+
+TEST_P(ClientLibrary, MisusedCallsAndOverLongCommandsSendNothingAndTheConversationGoesOn) {
+  const std::string too_long = "PRINT(" + std::string(VURNA_MAX_COMMAND_BYTES, 'x') + ")";
+  const auto r = run({connect_to(), exec("PRINT(early)"), open_topic(), open_topic(),
+                      exec("PRINT(a\nb)"), exec("PRINT(a\rb)"), exec(too_long),
+                      exec("PRINT(kept)"), close_it(), close_it()});
+  EXPECT_EQ(statuses(r), (std::vector<std::string>{"ok", "misuse", "ok", "misuse", "misuse",
+                                                    "misuse", "too_long", "ok", "ok", "misuse"}))
+      << all_errors(r);
+  EXPECT_EQ(r[1].error, "no conversation is open");
+  EXPECT_EQ(r[3].error, "a conversation is already open");
+  EXPECT_EQ(r[4].error, "a command cannot hold a line end (CR or LF)");
+  EXPECT_NE(r[6].error.find("longer than 1 MiB; it was not sent"), std::string::npos);
+  EXPECT_EQ(r[8].confirmed, 1);
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(texts(window(1)->report()), (std::vector<std::string>{"kept"}));
+  EXPECT_EQ(window(1)->report().error_count(), 0);
+}
+
+TEST_P(ClientLibrary, EveryRefusalHasItsStatusAndReason) {
+  QTemporaryDir empty;
+  const std::string alien = empty.path().toStdString() + "/alien";
+  ASSERT_EQ(::mkdir(alien.c_str(), 0700), 0);
+  give_to_unprivileged_user(alien);
+  const std::string link = empty.path().toStdString() + "/link";
+  ASSERT_EQ(::symlink(rt_.path().c_str(), link.c_str()), 0);
+  const std::string file = empty.path().toStdString() + "/file";
+  QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    std::vector<Step> steps;
+    std::vector<std::string> statuses;
+    std::string says;
+    bool needs_root = false;
+  };
+  std::unique_ptr<RawClient> other;
+  const std::vector<Case> cases = {
+      {"another conversation is open",
+       [&] {
+         other = std::make_unique<RawClient>(socket());
+         other->send("OPEN System\n");
+         other->answer();
+       },
+       {connect_to(), open_topic(), exec("PAGE")}, {"ok", "busy", "misuse"},
+       "VURNA refused the conversation: another conversation is open"},
+      {"unknown topic", [&] { other.reset(); ASSERT_TRUE(idle()); },
+       {connect_to(), open_topic("Other")}, {"ok", "refused"},
+       "VURNA refused the conversation: REFUSED unknown topic"},
+      {"no server in the folder", {}, {connect_to(empty.path().toStdString())}, {"no_server"},
+       "no VURNA server is running (" + empty.path().toStdString() + "/VURNA: "},
+      {"no such folder", {}, {connect_to("/nonexistent/vurna")}, {"no_server"},
+       "no VURNA server is running (the runtime folder /nonexistent/vurna: No such file"},
+      {"a folder others can write to", [&] { ::chmod(rt_.path().c_str(), 0777); },
+       {connect_to(), open_topic()}, {"unsafe", "misuse"},
+       "refused to send: the runtime folder " + rt_.path() + " can be written by others (mode 0777)"},
+      {"a folder its group can write to", [&] { ::chmod(rt_.path().c_str(), 0770); },
+       {connect_to()}, {"unsafe"}, "can be written by others (mode 0770)"},
+      {"a symbolic link", [&] { ::chmod(rt_.path().c_str(), 0700); }, {connect_to(link + "/")},
+       {"unsafe"}, "refused to send: the runtime folder " + link + " is a symbolic link"},
+      {"a file", {}, {connect_to(file)}, {"unsafe"}, "the runtime folder " + file + " is not a folder"},
+      {"another user's folder", {}, {connect_to(alien)}, {"unsafe"},
+       "the runtime folder " + alien + " belongs to user 65534, not to this user", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && !running_as_root()) continue;
+    if (c.before) c.before();
+    const auto r = run(c.steps);
+    EXPECT_EQ(statuses(r), c.statuses) << all_errors(r);
+    ASSERT_FALSE(r.empty());
+    const StepResult& failed = r[c.statuses.size() - (c.statuses.back() == "misuse" ? 2 : 1)];
+    EXPECT_NE(failed.error.find(c.says), std::string::npos) << failed.error;
+  }
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(windows().window_count(), 1);  // the other client's alone
+}
+
+TEST_P(ClientLibrary, AServerOfAnotherUserGetsNotOneByte) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to act as another user";
+  QTemporaryDir own;
+  ::chmod(own.path().toLocal8Bit().constData(), 0700);
+  ForeignListener foreign(own.path().toStdString() + "/VURNA");
+  ASSERT_TRUE(foreign.ready());
+  const auto r = run({connect_to(own.path().toStdString()), open_topic()});
+  EXPECT_EQ(statuses(r), (std::vector<std::string>{"unsafe", "misuse"}));
+  EXPECT_NE(r[0].error.find("refused to send: the server on " + own.path().toStdString() +
+                            "/VURNA runs as user 65534, not as this user (0)"),
+            std::string::npos)
+      << r[0].error;
+  EXPECT_EQ(foreign.bytes_received(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, ClientLibrary,
+                         ::testing::Values(Language::C, Language::Python),
+                         [](const auto& info) { return info.param == Language::C ? "C" : "Python"; });
+
+using ClientExample = ServerFixture;
+
+// The README's C program, built as C against the installed header.
+TEST_F(ClientExample, TheCProgramSendsItsReport) {
+  const ProcessResult r = run_process(VURNA_CLIENT_EXAMPLE, {});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, "VURNA confirmed 3 commands\n");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(texts(window(1)->report()), (std::vector<std::string>{"10", "Total due"}));  // GOTOXY, PRINT
+}

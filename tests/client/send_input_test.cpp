@@ -1,0 +1,144 @@
+// vurna-send's input: read whole before anything is sent, line ends and
+// encodings as report files have them, relative pictures made absolute,
+// and a bound on what is held.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/wire_format.h"
+#include "send_input.h"
+#include "send_status.h"
+
+using namespace vurna::send;
+
+namespace {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string templ = (std::filesystem::temp_directory_path() / "vurna-send-XXXXXX").string();
+    path_ = ::mkdtemp(templ.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string write(const std::string& name, const std::string& bytes) const {
+    const std::string file = path_ + "/" + name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<std::string> all(const CommandList& list) {
+  std::vector<std::string> out;
+  list.for_each([&](std::string_view c) {
+    out.emplace_back(c);
+    return true;
+  });
+  return out;
+}
+
+}  // namespace
+
+TEST(SendInput, LinesAsReportFilesHaveThem) {
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> commands;
+  };
+  const std::vector<Case> cases = {
+      {"CR LF, LF and a lone CR end lines", "A\r\nB\nC\rD", {"A", "B", "C", "D"}},
+      {"CR CR LF is a line end and an empty line", "A\r\r\nB\r\n", {"A", "", "B"}},
+      {"last line without its end", "PAGE\r", {"PAGE"}},
+      {"UTF-8 byte-order mark dropped", "\xEF\xBB\xBFSETPAGE(80,60,VERTICAL)\nPAGE",
+       {"SETPAGE(80,60,VERTICAL)", "PAGE"}},
+      {"Windows-1252 decided per line", "PRINT(caf\xC3\xA9)\nPRINT(caf\xE9)\n",
+       {"PRINT(caf\xC3\xA9)", "PRINT(caf\xC3\xA9)"}},
+      {"relative picture made absolute, absolute kept", "PICTURE(logo.png)\nPICTURE(/l.png)",
+       {"PICTURE(" + dir.path() + "/logo.png)", "PICTURE(/l.png)"}},
+      {"empty file", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandList list;
+    const InputResult r = read_sources({{false, dir.write("in.VRN", c.bytes)}}, list);
+    EXPECT_EQ(r.status, kOk) << r.message;
+    EXPECT_EQ(all(list), c.commands);
+  }
+}
+
+TEST(SendInput, CommandsAndFilesInTheOrderGiven) {
+  TempFolder dir;
+  const std::string a = dir.write("a.VRN", "PRINT(a1)\nPRINT(a2)\n");
+  CommandList list;
+  const InputResult r =
+      read_sources({{true, "PRINT(c1)"}, {false, a}, {true, "PICTURE(x.png)"}}, list);
+  ASSERT_EQ(r.status, kOk);
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(all(list), (std::vector<std::string>{"PRINT(c1)", "PRINT(a1)", "PRINT(a2)",
+                                                 "PICTURE(" + std::string(cwd) + "/x.png)"}));
+  EXPECT_EQ(list.count(), 4u);
+}
+
+TEST(SendInput, WhatStopsTheInputAndWhetherTheRestIsSent) {
+  TempFolder dir;
+  const std::string long_line(vurna::wire::kMaxLineBytes + 1, 'x');
+  struct Case {
+    const char* name;
+    std::vector<Source> sources;
+    size_t bound;
+    int status;
+    bool send_what_was_read;
+    std::vector<std::string> held;
+    std::string says;
+  };
+  const std::string folder = dir.path();
+  const std::vector<Case> cases = {
+      {"a line longer than 1 MiB keeps the lines before it",
+       {{false, dir.write("long.VRN", "PRINT(a)\n" + long_line + "\nPRINT(b)\n")},
+        {true, "PRINT(never read)"}},
+       kMaxInputBytes, kDataErr, true, {"PRINT(a)"}, "long.VRN:2: line longer than 1 MiB"},
+      {"a line that grows past 1 MiB once decoded",
+       {{false, dir.write("wide.VRN", std::string(700000, '\xE9'))}},
+       kMaxInputBytes, kDataErr, true, {}, "wide.VRN:1: line longer than 1 MiB"},
+      {"more than the bound sends nothing",
+       {{true, "PRINT(1)"}, {false, dir.write("big.VRN", "PRINT(2)\nPRINT(3)\n")}},
+       20, kDataErr, false, {"PRINT(1)", "PRINT(2)"}, "more than 20 bytes of commands; nothing was sent"},
+      {"UTF-16 is refused", {{false, dir.write("u16.VRN", std::string("\xFF\xFEP\0A\0", 6))}},
+       kMaxInputBytes, kDataErr, false, {}, "is UTF-16 text"},
+      {"a missing file", {{true, "PAGE"}, {false, folder + "/none.VRN"}},
+       kMaxInputBytes, kNoInput, false, {"PAGE"}, "cannot read " + folder + "/none.VRN: No such file"},
+      {"a folder", {{false, folder}}, kMaxInputBytes, kNoInput, false, {}, "it is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandList list;
+    const InputResult r = read_sources(c.sources, list, c.bound);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.send_what_was_read, c.send_what_was_read);
+    EXPECT_EQ(all(list), c.held);
+    EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+  }
+}
+
+TEST(SendInput, HeldBytesCountEveryCommandWithItsLineEnd) {
+  CommandList list;
+  const std::string big(3u << 20, 'p');  // more than one chunk
+  list.add("A");
+  list.add(big);
+  list.add("");
+  EXPECT_EQ(list.count(), 3u);
+  EXPECT_EQ(list.bytes(), 2 + big.size() + 1 + 1);
+  EXPECT_EQ(all(list), (std::vector<std::string>{"A", big, ""}));
+}

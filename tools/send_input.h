@@ -1,0 +1,62 @@
+// vurna-send reads all of its input before it opens a conversation, so a
+// slow producer never holds the one conversation VURNA serves. What it
+// holds is bounded: at most kMaxInputBytes of commands.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "send_options.h"
+
+namespace vurna::send {
+
+inline constexpr size_t kMaxInputBytes = size_t{256} << 20;
+
+// Commands held in chunks, so that growing never copies what is held.
+class CommandList {
+ public:
+  void add(std::string_view command);
+  size_t count() const { return count_; }
+  // Command bytes held, one line end each included.
+  size_t bytes() const { return bytes_; }
+  // Calls f(std::string_view) for each command in order; stops when f
+  // returns false and then returns false.
+  template <typename F>
+  bool for_each(F&& f) const;
+
+ private:
+  std::vector<std::string> chunks_;  // commands, each ended by LF
+  size_t count_ = 0;
+  size_t bytes_ = 0;
+};
+
+template <typename F>
+bool CommandList::for_each(F&& f) const {
+  for (const std::string& chunk : chunks_) {
+    std::string_view rest = chunk;
+    while (!rest.empty()) {
+      const size_t lf = rest.find('\n');
+      if (!f(rest.substr(0, lf))) return false;
+      rest.remove_prefix(lf + 1);
+    }
+  }
+  return true;
+}
+
+struct InputResult {
+  int status = 0;               // an exit status of send_status.h
+  bool send_what_was_read = true;
+  std::string message;          // why the input stopped, when status is not 0
+};
+
+// Reads the sources in order into commands: -c commands as given, files
+// and standard input line by line (a leading UTF-8 byte-order mark
+// dropped, lines that are not UTF-8 taken as Windows-1252), with relative
+// PICTURE names made absolute. Stops at the first source that fails, or
+// when the commands would pass max_bytes.
+InputResult read_sources(const std::vector<Source>& sources, CommandList& commands,
+                         size_t max_bytes = kMaxInputBytes);
+
+}  // namespace vurna::send

@@ -1,0 +1,90 @@
+#include "server_start.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vurna::send {
+
+namespace {
+
+bool set(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+// The vurna installed beside this program, or "" when there is none.
+std::string vurna_beside_self() {
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  std::string path(self, static_cast<size_t>(n));
+  path = path.substr(0, path.rfind('/') + 1) + "vurna";
+  return ::access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    ok_ = ::posix_spawn_file_actions_init(&actions_) == 0 && ::posix_spawnattr_init(&attr_) == 0 &&
+          ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+          ::posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+          ::posix_spawn_file_actions_adddup2(&actions_, 1, 2) == 0 &&
+          ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSID) == 0;
+  }
+  ~SpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&actions_);
+    ::posix_spawnattr_destroy(&attr_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  // Returns 0 or the error number.
+  int spawn(pid_t& pid, const std::string& beside) {
+    if (!ok_) return ENOMEM;
+    char name[] = "vurna";
+    char* argv[] = {name, nullptr};
+    if (!beside.empty()) return ::posix_spawn(&pid, beside.c_str(), &actions_, &attr_, argv, environ);
+    return ::posix_spawnp(&pid, name, &actions_, &attr_, argv, environ);
+  }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+  posix_spawnattr_t attr_{};
+  bool ok_ = false;
+};
+
+}  // namespace
+
+bool display_available() {
+  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+pid_t start_vurna(std::string& message) {
+  const std::string beside = vurna_beside_self();
+  SpawnSetup setup;
+  pid_t pid = -1;
+  const int e = setup.spawn(pid, beside);
+  if (e == 0) return pid;
+  message = e == ENOENT ? std::string("vurna is neither beside vurna-send nor on PATH")
+                        : "cannot start " + (beside.empty() ? std::string("vurna") : beside) + ": " +
+                              std::strerror(e);
+  return -1;
+}
+
+bool has_ended(pid_t pid, std::string& how) {
+  int status = 0;
+  if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+  if (WIFEXITED(status)) how = "ended with exit status " + std::to_string(WEXITSTATUS(status));
+  else how = "was ended by signal " + std::to_string(WTERMSIG(status));
+  return true;
+}
+
+}  // namespace vurna::send
