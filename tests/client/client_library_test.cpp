@@ -1,6 +1,7 @@
 // libvurna-client and its Python module against the real server: one
 // table of calls, run through both, gives the same statuses and reasons.
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
@@ -170,4 +171,35 @@ TEST_F(ClientExample, TheCProgramSendsItsReport) {
   EXPECT_EQ(r.out, "VURNA confirmed 3 commands\n");
   ASSERT_TRUE(idle());
   EXPECT_EQ(texts(window(1)->report()), (std::vector<std::string>{"10", "Total due"}));  // GOTOXY, PRINT
+}
+
+namespace {
+
+// The Python program of the README's client library section, as it stands.
+QByteArray readme_python_program() {
+  QFile readme(QStringLiteral(VURNA_SOURCE_DIR "/README.md"));
+  if (!readme.open(QIODevice::ReadOnly)) return {};
+  const QByteArray text = readme.readAll();
+  const qsizetype section = text.indexOf("### The client library");
+  const QByteArray start = "python3 - <<'EOF'\n";
+  const qsizetype from = text.indexOf(start, section);
+  const qsizetype to = text.indexOf("\nEOF\n", from);
+  if (section < 0 || from < 0 || to < 0) return {};
+  return text.mid(from + start.size(), to - from - start.size() + 1);
+}
+
+}  // namespace
+
+TEST_F(ClientExample, TheReadmesPythonProgramSendsItsReport) {
+  const QByteArray program = readme_python_program();
+  ASSERT_TRUE(program.contains("import vurna_client")) << program.toStdString();
+  const ProcessResult r = run_process(VURNA_PYTHON3, {"-"}, program, 60000, [](QProcess& p) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PYTHONPATH", VURNA_CLIENT_PYTHON_DIR);
+    p.setProcessEnvironment(env);
+  });
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, "VURNA confirmed 3 commands\n");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(texts(window(1)->report()), (std::vector<std::string>{"10", "Total due"}));
 }

@@ -3,10 +3,12 @@
 # the Python module in place: a C program builds against them with
 # pkg-config alone, the library exports only its vurna_* calls, and the
 # installed vurna-send and Python module run from where they landed.
-# Usage: installed_library_test.sh BUILD_DIR SOURCE_DIR
+# Usage: installed_library_test.sh BUILD_DIR SOURCE_DIR [CFLAGS]
+# (CFLAGS: the sanitizer flags the library was built with, if any)
 set -eu
 build=$1
 source=$2
+cflags=${3:-}
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 prefix=/opt/vurna-test
@@ -26,9 +28,13 @@ test -e "$libdir/libvurna-client.so" || fail "pkg-config's libdir $libdir holds 
 exported=$(nm -D --defined-only "$libdir/libvurna-client.so" | awk '$2 == "T" {print $3}' | grep -v '^vurna_' || true)
 test -z "$exported" || fail "exports more than its calls: $exported"
 
-# shellcheck disable=SC2046
-cc -Wall -Wextra -Werror "$source/client/examples/send_report.c" -o "$stage/send-report" \
-  $(pkg-config --cflags --libs vurna-client) || fail "the C example does not build"
+# The README's C program, as it stands there, is the example's.
+sed -n "/^cat > send-report.c <<'EOF'\$/,/^EOF\$/p" "$source/README.md" | sed '1d;$d' >"$stage/send-report.c"
+tail -n +2 "$source/client/examples/send_report.c" | cmp -s - "$stage/send-report.c" ||
+  fail "the README's C program differs from client/examples/send_report.c"
+# shellcheck disable=SC2046,SC2086
+cc -Wall -Wextra -Werror $cflags "$stage/send-report.c" -o "$stage/send-report" \
+  $(pkg-config --cflags --libs vurna-client) || fail "the README's C program does not build"
 mkdir -m 700 "$stage/rt"
 said=$(XDG_RUNTIME_DIR=$stage/rt LD_LIBRARY_PATH=$libdir "$stage/send-report" 2>&1) && fail "sent without a server"
 case $said in
