@@ -18,7 +18,9 @@
  * with VURNA_UNSAFE.
  *
  * A handle serves one thread at a time. After a conversation has ended
- * (closed, refused or broken), the same handle may connect again.
+ * (closed, refused or broken), the same handle may connect again. Calls
+ * block: vurna_open() and vurna_close() wait for VURNA's answer, which it
+ * gives at once (it never waits for the user first).
  */
 #ifndef VURNA_CLIENT_H
 #define VURNA_CLIENT_H

@@ -125,11 +125,13 @@ TEST_F(Conversation, ClientGoneWithoutCloseKeepsWhatArrivedAndFreesTheService) {
 }
 
 TEST_F(Conversation, KilledSenderLeavesAWindowWithWhatArrived) {
+  // A sender that streams as long as its input lasts (vurna-send reads all
+  // of its input first).
   QProcess sender;
-  sender.start(send_program(), {"-"});
+  sender.start("socat", {"-u", "-", QString::fromStdString("UNIX-CONNECT:" + socket())});
   ASSERT_TRUE(sender.waitForStarted());
-  QByteArray lines;
-  for (int i = 0; i < 20000; ++i) lines += "PRINT(line " + QByteArray::number(i) + ")\n";
+  QByteArray lines = "OPEN System\n";
+  for (int i = 0; i < 20000; ++i) lines += "EXEC PRINT(line " + QByteArray::number(i) + ")\n";
   sender.write(lines);  // stdin stays open: the sender is still sending
   ASSERT_TRUE(wait_until([&] { return main_->intake().execute_count() > 0; }));
   ::kill(static_cast<pid_t>(sender.processId()), SIGKILL);
