@@ -78,10 +78,17 @@ Reach check_peer(Reach connected, const std::string& path) {
 
 }  // namespace
 
-std::string default_runtime_folder() {
+FolderChoice choose_runtime_folder() {
+  const std::string fallback = "/tmp/vurna-" + std::to_string(::getuid());
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg != nullptr && *xdg != '\0') return xdg;
-  return "/tmp/vurna-" + std::to_string(::getuid());
+  if (xdg == nullptr || *xdg == '\0') return {fallback, ""};
+  const std::string folder = without_trailing_slashes(xdg);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0)
+    return {fallback, "the runtime folder " + folder + ": " + std::strerror(errno)};
+  std::string reason = unsafe_folder_reason(folder, st, ::getuid());
+  if (reason.empty()) return {folder, ""};
+  return {fallback, std::move(reason)};
 }
 
 std::string unsafe_folder_reason(const std::string& folder, const struct stat& st, uid_t uid) {

@@ -10,8 +10,15 @@
 
 namespace vurna::client {
 
-// $XDG_RUNTIME_DIR, or /tmp/vurna-<uid> when that is unset or empty.
-std::string default_runtime_folder();
+// The folder VURNA serves in, by the server's own rule: $XDG_RUNTIME_DIR
+// when it is set and fit to hold the socket, else /tmp/vurna-<uid>.
+// passed_over says why $XDG_RUNTIME_DIR was not taken ("" when it was, or
+// when it is unset).
+struct FolderChoice {
+  std::string folder;
+  std::string passed_over;
+};
+FolderChoice choose_runtime_folder();
 
 // Why a folder with these attributes may not hold the user's socket, or ""
 // when it may: it must be a folder (not a symbolic link) owned by uid that

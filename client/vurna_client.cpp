@@ -102,12 +102,14 @@ struct vurna_client {
 
   vurna_status connect(const char* folder_or_null) {
     if (state != State::Idle) return misuse("already connected: close the conversation first");
-    const std::string folder = folder_or_null != nullptr && *folder_or_null != '\0'
-                                   ? std::string(folder_or_null)
-                                   : vurna::client::default_runtime_folder();
-    vurna::client::Reach r = vurna::client::reach_service(folder);
+    const bool given = folder_or_null != nullptr && *folder_or_null != '\0';
+    const vurna::client::FolderChoice choice =
+        given ? vurna::client::FolderChoice{folder_or_null, ""} : vurna::client::choose_runtime_folder();
+    vurna::client::Reach r = vurna::client::reach_service(choice.folder);
     answer.clear();
     sent = 0;
+    if (r.status != VURNA_OK && !choice.passed_over.empty())
+      r.message += "; " + choice.passed_over + ", so VURNA serves in " + choice.folder + " instead";
     if (r.status != VURNA_OK) return fail(r.status, r.message);
     fd = r.fd;
     state = State::Connected;

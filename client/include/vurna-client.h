@@ -77,7 +77,9 @@ VURNA_CLIENT_API void vurna_client_free(vurna_client *c);
 
 /* Connects to the VURNA socket in folder, or in the user's runtime folder
  * when folder is NULL or empty: $XDG_RUNTIME_DIR, or /tmp/vurna-<uid> when
- * that is unset. Checks the folder and the server's user first. */
+ * that is unset or unfit (as VURNA itself passes over a folder that is not
+ * the user's own or that others can write to). Checks the folder and the
+ * server's user first. */
 VURNA_CLIENT_API vurna_status vurna_connect(vurna_client *c, const char *folder);
 
 /* Opens the conversation on topic ("System" when NULL). VURNA_BUSY when

@@ -87,9 +87,25 @@ class SystemFailure(Error):
     status = "system"
 
 
-def default_runtime_folder():
-    """$XDG_RUNTIME_DIR, or /tmp/vurna-<uid> when that is unset or empty."""
-    return os.environ.get("XDG_RUNTIME_DIR") or "/tmp/vurna-%d" % os.getuid()
+def _without_trailing_slashes(folder):
+    return folder.rstrip("/") or "/"
+
+
+def choose_runtime_folder():
+    """The folder VURNA serves in, by the server's own rule, and why
+    $XDG_RUNTIME_DIR was passed over ("" when it was not): $XDG_RUNTIME_DIR
+    when it is set and fit to hold the socket, else /tmp/vurna-<uid>."""
+    fallback = "/tmp/vurna-%d" % os.getuid()
+    xdg = os.environ.get("XDG_RUNTIME_DIR")
+    if not xdg:
+        return fallback, ""
+    folder = _without_trailing_slashes(xdg)
+    try:
+        st = os.lstat(folder)
+    except OSError as e:
+        return fallback, "the runtime folder %s: %s" % (folder, e.strerror)
+    reason = unsafe_folder_reason(folder, st, os.getuid())
+    return (fallback, reason) if reason else (folder, "")
 
 
 def unsafe_folder_reason(folder, st, uid):
@@ -132,10 +148,22 @@ def _check_peer(sock, path):
 
 def connect(folder=None):
     """Connects to the VURNA socket in folder (the runtime folder when None
-    or empty) after checking the folder and the server's user."""
-    folder = folder or default_runtime_folder()
-    if len(folder) > 1:
-        folder = folder.rstrip("/") or "/"
+    or empty, see choose_runtime_folder) after checking the folder and the
+    server's user."""
+    passed_over = ""
+    if folder:
+        folder = _without_trailing_slashes(folder)
+    else:
+        folder, passed_over = choose_runtime_folder()
+    try:
+        return _reach(folder)
+    except Error as e:
+        if passed_over:
+            e.args = ("%s; %s, so VURNA serves in %s instead" % (e, passed_over, folder),)
+        raise
+
+
+def _reach(folder):
     _check_folder(folder)
     path = os.path.join(folder, _SERVICE)
     try:

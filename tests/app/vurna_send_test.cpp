@@ -279,38 +279,6 @@ TEST_F(VurnaSend, RelativePicturesAreFoundBesideTheReportWhereverTheServerRuns) 
   }
 }
 
-TEST_F(VurnaSend, RefusesAFolderOthersCanWriteToBeforeItSendsAByte) {
-  const std::string link = rt_.path() + "-link";
-  ASSERT_EQ(::symlink(rt_.path().c_str(), link.c_str()), 0);
-  struct Case {
-    const char* name;
-    mode_t mode;
-    std::string runtime_folder;
-    std::string says;
-  };
-  const std::vector<Case> cases = {
-      {"mode 0777", 0777, rt_.path(), rt_.path() + " can be written by others (mode 0777)"},
-      {"mode 0720", 0720, rt_.path(), rt_.path() + " can be written by others (mode 0720)"},
-      {"a symbolic link", 0700, link, link + " is a symbolic link"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(::chmod(rt_.path().c_str(), c.mode), 0);
-    const ProcessResult r = run_process(send_program(), {"-c", "PRINT(x)"}, {}, 60000, [&](QProcess& p) {
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert("XDG_RUNTIME_DIR", QString::fromStdString(c.runtime_folder));
-      p.setProcessEnvironment(env);
-    });
-    EXPECT_EQ(r.exit_code, 77);
-    EXPECT_EQ(r.err.toStdString(), "vurna-send: refused to send: the runtime folder " + c.says + "\n");
-  }
-  ::unlink(link.c_str());
-  serve_events(100);
-  EXPECT_EQ(windows().window_count(), 0);
-  ASSERT_EQ(::chmod(rt_.path().c_str(), 0700), 0);
-  EXPECT_EQ(run_send({"-c", "PRINT(x)"}).exit_code, 0);
-}
-
 namespace {
 
 // vurna-send with the environment it finds on a desktop: vurna on PATH and

@@ -79,13 +79,30 @@ std::string make_folder(const std::string& path, mode_t mode, bool nobodys) {
 
 }  // namespace
 
-TEST(VurnaSendAsAnotherUser, RefusesFoldersAndServersThatAreNotItsOwn) {
+// The unprivileged user's fallback runtime folder, and a folder of root's
+// (0755) for the runtime folders of the cases; both gone afterwards.
+class VurnaSendAsAnotherUser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/vurna-victim-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    base_ = templ;
+    ASSERT_EQ(::chmod(base_.c_str(), 0755), 0);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(fallback_, ec);
+    std::filesystem::remove_all(base_, ec);
+  }
+
+  const std::string fallback_ = "/tmp/vurna-" + std::to_string(kNobody);
+  std::string base_;
+};
+
+TEST_F(VurnaSendAsAnotherUser, RefusesFoldersAndServersThatAreNotItsOwn) {
   if (!running_as_root()) GTEST_SKIP() << "needs root to act as another user";
-  const std::string fallback = "/tmp/vurna-" + std::to_string(kNobody);
-  char templ[] = "/tmp/vurna-victim-XXXXXX";
-  ASSERT_NE(::mkdtemp(templ), nullptr);
-  const std::string base = templ;
-  ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+  const std::string& fallback = fallback_;
+  const std::string& base = base_;
   struct Case {
     const char* name;
     std::string folder;  // made by root
@@ -97,8 +114,10 @@ TEST(VurnaSendAsAnotherUser, RefusesFoldersAndServersThatAreNotItsOwn) {
   const std::vector<Case> cases = {
       {"another user's /tmp/vurna-<uid> with mode 0777", fallback, 0777, false, false,
        "the runtime folder " + fallback + " belongs to user 0, not to this user (65534)"},
-      {"the user's own folder made 0777", base + "/open", 0777, true, true,
-       "the runtime folder " + base + "/open can be written by others (mode 0777)"},
+      {"the user's own /tmp/vurna-<uid> made 0777", fallback, 0777, true, false,
+       "the runtime folder " + fallback + " can be written by others (mode 0777)"},
+      {"the user's own /tmp/vurna-<uid>, another user's server", fallback, 0700, true, false,
+       "the server on " + fallback + "/VURNA runs as user 0, not as this user (65534)"},
       {"the user's own folder, another user's server", base + "/own", 0700, true, true,
        "the server on " + base + "/own/VURNA runs as user 0, not as this user (65534)"},
   };
@@ -112,7 +131,40 @@ TEST(VurnaSendAsAnotherUser, RefusesFoldersAndServersThatAreNotItsOwn) {
     EXPECT_EQ(r.err.toStdString(), "vurna-send: refused to send: " + c.says + "\n");
     EXPECT_EQ(planted.bytes_received(), 0);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(fallback, ec);
-  std::filesystem::remove_all(base, ec);
+}
+
+// A runtime folder that others can write to is passed over, as the server
+// passes it over: its server gets nothing, and the client looks where the
+// server would serve instead.
+TEST_F(VurnaSendAsAnotherUser, PassesOverARuntimeFolderOthersCanWriteTo) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to act as another user";
+  const std::string& fallback = fallback_;
+  const std::string& base = base_;
+  struct Case {
+    const char* name;
+    std::string folder;  // XDG_RUNTIME_DIR
+    mode_t mode;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"the user's own folder made 0777", base + "/open", 0777,
+       "the runtime folder " + base + "/open can be written by others (mode 0777)"},
+      {"another user's folder", base + "/root", 0700,
+       "the runtime folder " + base + "/root belongs to user 0, not to this user (65534)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    std::filesystem::remove_all(fallback, ec);
+    ASSERT_EQ(make_folder(c.folder, c.mode, c.mode == 0777), c.folder);
+    const PlantedServer planted(c.folder + "/VURNA");
+    ASSERT_TRUE(planted.listening());
+    const ProcessResult r = send_as_nobody(c.folder);
+    EXPECT_EQ(r.exit_code, 69) << r.err.toStdString();
+    EXPECT_EQ(r.err.toStdString(), "vurna-send: no VURNA server is running (the runtime folder " + fallback +
+                                       ": No such file or directory); " + c.why +
+                                       ", so VURNA serves in " + fallback +
+                                       " instead; start vurna, or use --start\n");
+    EXPECT_EQ(planted.bytes_received(), 0);
+  }
 }

@@ -1,0 +1,98 @@
+// Where a client looks for VURNA: the C library and the Python module pick
+// the same folder, by the server's rule, and say why they passed over
+// $XDG_RUNTIME_DIR.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "service_reach.h"
+
+using vurna::client::choose_runtime_folder;
+using vurna::client::FolderChoice;
+
+namespace {
+
+// The Python module's choice under the environment of this process.
+FolderChoice python_choice() {
+  FILE* p = ::popen(VURNA_PYTHON3 " -c 'import vurna_client; print(*vurna_client.choose_runtime_folder(), sep=\"\\n\")'",
+                    "r");
+  std::string out;
+  char buf[512];
+  size_t n = 0;
+  while (p != nullptr && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (p != nullptr) ::pclose(p);
+  const size_t lf = out.find('\n');
+  if (lf == std::string::npos) return {"python failed: " + out, ""};
+  std::string why = out.substr(lf + 1);
+  if (!why.empty() && why.back() == '\n') why.pop_back();
+  return {out.substr(0, lf), why};
+}
+
+class Environment {
+ public:
+  Environment() {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    if (old != nullptr) old_ = old;
+    had_ = old != nullptr;
+    ::setenv("PYTHONPATH", VURNA_CLIENT_PYTHON_DIR, 1);
+  }
+  ~Environment() {
+    if (had_) ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+}  // namespace
+
+TEST(RuntimeFolder, TheServersRuleInBothLanguages) {
+  Environment keep;
+  char templ[] = "/tmp/vurna-choice-XXXXXX";
+  ASSERT_NE(::mkdtemp(templ), nullptr);
+  const std::string base = templ;
+  const std::string own = base + "/own", open = base + "/open", link = base + "/link";
+  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(open.c_str(), 0757), 0);
+  ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+  const std::string fallback = "/tmp/vurna-" + std::to_string(::getuid());
+  struct Case {
+    const char* name;
+    std::optional<std::string> xdg;  // nullopt: unset
+    std::string folder;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"unset", std::nullopt, fallback, ""},
+      {"empty", "", fallback, ""},
+      {"a folder of the user's own", own, own, ""},
+      {"the same with a trailing slash", own + "/", own, ""},
+      {"others can write to it", open, fallback,
+       "the runtime folder " + open + " can be written by others (mode 0757)"},
+      {"a symbolic link", link, fallback, "the runtime folder " + link + " is a symbolic link"},
+      {"missing", "/nonexistent/run", fallback,
+       "the runtime folder /nonexistent/run: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.xdg) ::unsetenv("XDG_RUNTIME_DIR");
+    else ::setenv("XDG_RUNTIME_DIR", c.xdg->c_str(), 1);
+    const FolderChoice in_c = choose_runtime_folder();
+    EXPECT_EQ(in_c.folder, c.folder);
+    EXPECT_EQ(in_c.passed_over, c.why);
+    const FolderChoice in_python = python_choice();
+    EXPECT_EQ(in_python.folder, c.folder);
+    EXPECT_EQ(in_python.passed_over, c.why);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
+}
