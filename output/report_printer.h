@@ -10,7 +10,7 @@
 
 namespace vurna {
 
-struct DialogOutcome {
+struct [[nodiscard]] DialogOutcome {
   enum Kind { Accepted, Cancelled, Failed };
   Kind kind = Cancelled;
   std::string description;  // what went wrong, for Failed

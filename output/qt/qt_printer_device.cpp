@@ -117,7 +117,8 @@ QSizeF QtPrinterDevice::drawable_size() const {
 
 double QtPrinterDevice::device_dpi() const { return printer_.resolution(); }
 
-void QtPrinterDevice::set_fill_transparent() { fill_transparent_ = true; }
+// Boxes are drawn as outlines in any case: there is no fill to switch off.
+void QtPrinterDevice::set_fill_transparent() {}
 
 void QtPrinterDevice::box_corners(double x1, double y1, double x2, double y2) {
   draw_box(to_device(x1, y1), to_device(x2, y2));

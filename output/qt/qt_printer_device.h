@@ -61,8 +61,7 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   QPrinter printer_;
   std::unique_ptr<QPainter> painter_;
   bool has_printer_ = false;
-  bool fill_transparent_ = false;  // boxes are outlines in any case
-  int pending_orientation_ = 0;    // set while a document was open
+  int pending_orientation_ = 0;  // set while a document was open
   std::string error_;
 };
 
