@@ -103,13 +103,8 @@ void set_page(Report& report, PrinterPageSetup& printer, const Pieces& p) {
   report.RPT_start(real_value(p.piece[0]), real_value(p.piece[1]), p.piece[2]);
 }
 
-// The message when a command fails its check, or empty.
-std::string_view failed_check(const CommandRule& rule, const Pieces& p, std::string& message) {
-  if (rule.check == Check::File) {
-    if (picture_file_exists(p.piece[0])) return {};
-    message = missing_file_message(trim_blanks(p.piece[0]));
-    return message;
-  }
+// The message when the pieces fail a command's check, or empty.
+std::string_view failed_check(const CommandRule& rule, const Pieces& p) {
   if (p.count < rule.pieces) return kMsgTypeMismatch;
   for (int k = 1; k <= kPiecesRead; ++k)
     if ((rule.numbers >> (k - 1)) & 1 && !p.numeric(k)) return kMsgTypeMismatch;
@@ -128,14 +123,26 @@ void build(int row, const Pieces& p, Report& report) {
   }
 }
 
+// The PICTURE command: the file test on piece 1.
+std::string_view picture(int row, const Pieces& p, Report& report, std::string& message) {
+  if (!picture_file_exists(p.piece[0])) {
+    message = missing_file_message(trim_blanks(p.piece[0]));
+    return message;
+  }
+  build(row, p, report);
+  return {};
+}
+
 // Applies the command of a row to its argument text; returns the message
 // when the command is rejected.
 std::string_view apply(int row, const Pieces& p, Report& report, PrinterPageSetup& printer,
                        std::string& message) {
   if (row < 0 || kCommands[row].takes == Takes::Nothing) return kMsgUnrecognized;
-  const std::string_view failed = failed_check(kCommands[row], p, message);
+  const CommandRule& rule = kCommands[row];
+  if (rule.check == Check::File) return picture(row, p, report, message);
+  const std::string_view failed = failed_check(rule, p);
   if (!failed.empty()) return failed;
-  if (kCommands[row].takes == Takes::PageSetup) set_page(report, printer, p);
+  if (rule.takes == Takes::PageSetup) set_page(report, printer, p);
   else build(row, p, report);
   return {};
 }
