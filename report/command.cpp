@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <charconv>
-#include <iterator>
 #include <string>
 
 #include "report/command_table.h"
@@ -34,46 +33,6 @@ struct Pieces {
   }
   bool numeric(int k) const { return k <= count && is_numeric(piece[k - 1]); }
 };
-
-// The building operation of one row of the command table.
-struct Build {
-  void (Report::*none)() = nullptr;
-  void (Report::*one)(std::string_view) = nullptr;
-  void (Report::*two)(std::string_view, std::string_view) = nullptr;
-
-  constexpr Build() = default;
-  constexpr Build(void (Report::*f)()) : none(f) {}
-  constexpr Build(void (Report::*f)(std::string_view)) : one(f) {}
-  constexpr Build(void (Report::*f)(std::string_view, std::string_view)) : two(f) {}
-};
-
-constexpr Build kBuild[] = {
-    Build{},  // SETPAGE: set_page below
-#define VURNA_ITEM_BUILD(kind, word, kword, takes, pieces, numbers, check, build, line) \
-  Build{&Report::build},
-    VURNA_ITEM_COMMANDS(VURNA_ITEM_BUILD)
-#undef VURNA_ITEM_BUILD
-};
-static_assert(std::size(kBuild) == std::size(kCommands));
-
-constexpr bool fits(Takes takes, const Build& b) {
-  switch (takes) {
-    case Takes::Nothing: return b.none != nullptr;
-    case Takes::Whole:
-    case Takes::First: return b.one != nullptr;
-    case Takes::FirstTwo:
-    case Takes::FirstAndRest: return b.two != nullptr;
-    case Takes::PageSetup: return false;
-  }
-  return false;
-}
-
-constexpr bool builds_take_their_arguments() {
-  for (int i = 1; i < kCommandCount; ++i)
-    if (!fits(kCommands[i].takes, kBuild[i])) return false;
-  return kCommands[kSetPageRow].takes == Takes::PageSetup;
-}
-static_assert(builds_take_their_arguments(), "each building operation takes what its row hands it");
 
 // The row of a command word compared in upper case, or -1. Every word of the
 // language is distinct, so the first row of the same length and letters is
@@ -111,15 +70,20 @@ std::string_view failed_check(const CommandRule& rule, const Pieces& p) {
   return {};
 }
 
+// What each kind of row hands its building operation.
+#define VURNA_TAKES_Nothing
+#define VURNA_TAKES_Whole p.all
+#define VURNA_TAKES_First p.piece[0]
+#define VURNA_TAKES_FirstTwo p.piece[0], p.piece[1]
+#define VURNA_TAKES_FirstAndRest p.piece[0], p.after_first
+
+// Calls the building operation of an item command's row.
 void build(int row, const Pieces& p, Report& report) {
-  const Build& b = kBuild[row];
-  switch (kCommands[row].takes) {
-    case Takes::Nothing: (report.*b.none)(); return;
-    case Takes::Whole: (report.*b.one)(p.all); return;
-    case Takes::First: (report.*b.one)(p.piece[0]); return;
-    case Takes::FirstTwo: (report.*b.two)(p.piece[0], p.piece[1]); return;
-    case Takes::FirstAndRest: (report.*b.two)(p.piece[0], p.after_first); return;
-    case Takes::PageSetup: return;
+  switch (kCommands[row].kind) {
+#define VURNA_ITEM_BUILD(kind, word, kword, takes, pieces, numbers, check, build, line) \
+  case ItemKind::kind: report.build(VURNA_TAKES_##takes); return;
+    VURNA_ITEM_COMMANDS(VURNA_ITEM_BUILD)
+#undef VURNA_ITEM_BUILD
   }
 }
 
