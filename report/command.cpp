@@ -34,20 +34,27 @@ struct Pieces {
   bool numeric(int k) const { return k <= count && is_numeric(piece[k - 1]); }
 };
 
-// The row of a command word compared in upper case, or -1. Every word of the
-// language is distinct, so the first row of the same length and letters is
-// the command.
-int command_row(std::string_view w) {
-  if (w.empty() || w.size() > kLongestCommandWord) return -1;
-  char up[kLongestCommandWord];
-  for (size_t i = 0; i < w.size(); ++i) {
-    const char c = w[i];
-    up[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  const std::string_view u(up, w.size());
+// The row of a word as it is written, or -1.
+int row_of(std::string_view u) {
   for (int i = 0; i < kCommandCount; ++i)
     if (kCommands[i].word.size() == u.size() && kCommands[i].word == u) return i;
   return -1;
+}
+
+// The row of a command word compared in upper case, or -1. Words mostly
+// arrive in upper case, so they are looked up as written first.
+int command_row(std::string_view w) {
+  if (w.empty() || w.size() > kLongestCommandWord) return -1;
+  const int row = row_of(w);
+  if (row >= 0) return row;
+  char up[kLongestCommandWord];
+  bool lower = false;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    lower = lower || (c >= 'a' && c <= 'z');
+    up[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return lower ? row_of(std::string_view(up, w.size())) : -1;
 }
 
 void reject(Report& report, int32_t n, std::string_view comm, std::string_view message) {
@@ -65,8 +72,8 @@ void set_page(Report& report, PrinterPageSetup& printer, const Pieces& p) {
 // The message when the pieces fail a command's check, or empty.
 std::string_view failed_check(const CommandRule& rule, const Pieces& p) {
   if (p.count < rule.pieces) return kMsgTypeMismatch;
-  for (int k = 1; k <= kPiecesRead; ++k)
-    if ((rule.numbers >> (k - 1)) & 1 && !p.numeric(k)) return kMsgTypeMismatch;
+  for (int k = 1, bits = rule.numbers; bits != 0; ++k, bits >>= 1)
+    if ((bits & 1) && !p.numeric(k)) return kMsgTypeMismatch;
   return {};
 }
 
