@@ -159,7 +159,9 @@ TEST_F(CupsPrint, RenderToolSaysWhenTheQueueTakesNoJob) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.stop != nullptr) ASSERT_EQ(run_program(c.stop, {kQueue}).exit_code, 0);
+    if (c.stop != nullptr) {
+      ASSERT_EQ(run_program(c.stop, {kQueue}).exit_code, 0);
+    }
     const int before = jobs_known();
     const ProcessResult r =
         run_program(QStringLiteral(VURNA_RENDER), {report, "--print", "--printer", c.printer});
