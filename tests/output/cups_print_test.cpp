@@ -169,7 +169,8 @@ TEST_F(CupsPrint, RenderToolSaysWhenTheQueueTakesNoJob) {
     QtPrinterDevice printer;
     const bool selected = printer.select_printer(c.printer);
     AcceptingPrinterDialog dialog;
-    const DialogOutcome window = print_job(build_report({"PRINT(x)"}), printer, dialog);
+    const DialogOutcome window =
+        selected ? print_job(build_report({"PRINT(x)"}), printer, dialog) : DialogOutcome{};
     if (c.start != nullptr) run_program(c.start, {kQueue});
     EXPECT_EQ(r.exit_code, 3) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
