@@ -47,6 +47,10 @@ std::string job_name(const std::string& report) {
 }
 
 int print_report(const Report& report, QtPrinterDevice& printer, const Options& o) {
+  if (chosen_pages(o.choice, report.page_count()).empty())
+    return fail("--pages selects none of the report's " + std::to_string(report.page_count()) +
+                    " page(s)",
+                kUsage);
   AcceptingPrinterDialog dialog;
   ProgressLine progress("printing page");
   printer.set_print_choice(o.choice);

@@ -131,6 +131,7 @@ TEST(RenderTool, CommandLineFollowsTheConventions) {
        "vurna-render: unknown option '--x'\nTry 'vurna-render --help'.\n"},
       {"a value missing", {report, "-o"}, 64, 0, "", "Try 'vurna-render --help'."},
       {"a bad page list", {report, "-o", pdf, "--pages", "3-2"}, 64, 0, "", "--pages"},
+      {"pages past the end", {report, "-o", pdf, "--pages", "5-"}, 64, 0, "", "--pages selects none"},
       {"--paper goes with -o", {report, "--print", "--paper", "A5"}, 64, 0, "", "--paper"},
       {"a missing folder", {report, "-o", dir.filePath("no/such/folder/x.pdf")}, 3, 0, "",
        "No such file or directory"},
