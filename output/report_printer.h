@@ -44,4 +44,7 @@ DialogOutcome RPT_printall(const Report& report, PrinterDevice& printer, Printer
 DialogOutcome RPT_printall(const Report& report, PrinterDevice& printer, PrinterDialog& diag,
                            const PrintProgress& progress);
 
+// One item as RPT_printall prints it: its font, then its routine.
+void RPT_printitem(const ReportItem& item, PrinterDevice& printer);
+
 }  // namespace vurna
