@@ -74,6 +74,21 @@ void reject(Report& report, int32_t n, std::string_view comm, std::string_view m
   report.PVW_adderror(error_line_text(n, comm), message);
 }
 
+// The PICTURE command: the file test on piece 1, with the file's folder in
+// front of a relative name.
+std::string_view picture(const Pieces& p, Report& report, std::string_view folder,
+                         std::string& message) {
+  const std::string all = picture_in_folder(p.all, folder);
+  const std::string_view name = std::string_view(all).substr(0, all.size() - p.all.size() +
+                                                                    p.piece[0].size());
+  if (!picture_file_exists(name)) {
+    message = missing_file_message(trim_blanks(name));
+    return message;
+  }
+  report.RPT_picture(all);
+  return {};
+}
+
 void set_page(Report& report, PrinterPageSetup& printer, const Pieces& p) {
   const bool landscape = equals_upper(p.piece[2], "HORIZONTAL");
   printer.set_orientation(landscape ? kLandscape : kPortrait);
@@ -84,7 +99,7 @@ void set_page(Report& report, PrinterPageSetup& printer, const Pieces& p) {
 
 // Applies an accepted word; returns the message when the command's test fails.
 std::string_view apply(Word word, const Pieces& p, Report& report, PrinterPageSetup& printer,
-                       std::string& message) {
+                       std::string_view folder, std::string& message) {
   switch (word) {
     case Word::SetPage:
       if (p.count < 3 || !p.numeric(1) || !p.numeric(2)) return kMsgTypeMismatch;
@@ -119,13 +134,7 @@ std::string_view apply(Word word, const Pieces& p, Report& report, PrinterPageSe
       if (word == Word::Skip) report.RPT_skip(p.piece[0]);
       else report.RPT_linewidth(p.piece[0]);
       return {};
-    case Word::Picture:
-      if (!picture_file_exists(p.piece[0])) {
-        message = missing_file_message(trim_blanks(p.piece[0]));
-        return message;
-      }
-      report.RPT_picture(p.all);
-      return {};
+    case Word::Picture: return picture(p, report, folder, message);
     case Word::None: return kMsgUnrecognized;
   }
   return kMsgUnrecognized;
@@ -156,10 +165,20 @@ bool picture_file_exists(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
   struct stat st {};
   if (::stat(std::string(name).c_str(), &st) != 0) return false;
-  return !S_ISDIR(st.st_mode);
+  return S_ISREG(st.st_mode);
 }
 
-void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::string_view comm) {
+std::string picture_in_folder(std::string_view text, std::string_view folder) {
+  const std::string_view first = text.substr(0, text.find(','));
+  if (folder.empty() || first.empty() || first.front() == '/') return std::string(text);
+  std::string out(folder);
+  if (out.back() != '/') out += '/';
+  out += text;
+  return out;
+}
+
+void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::string_view comm,
+                 std::string_view picture_folder) {
   const std::string_view t = trim_blanks(comm);
   const auto open = t.find('(');
   if (open == std::string_view::npos) {
@@ -175,7 +194,7 @@ void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::stri
   }
   const Pieces pieces(r.substr(0, r.size() - 1));
   std::string message_buffer;
-  const std::string_view message = apply(command_word(word), pieces, report, printer, message_buffer);
+  const std::string_view message = apply(command_word(word), pieces, report, printer, picture_folder, message_buffer);
   if (!message.empty()) reject(report, n, comm, message);
 }
 

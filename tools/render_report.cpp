@@ -15,8 +15,13 @@ bool read_report(const std::string& path, Report& report, PrinterPageSetup& prin
 }
 
 void print_errors(const Report& report, FILE* out) {
-  for (const auto& e : report.errors())
-    std::fprintf(out, "%s\t%s\n", e.line_text.c_str(), e.message.c_str());
+  // Written with their lengths: a line may hold NUL characters.
+  for (const auto& e : report.errors()) {
+    std::fwrite(e.line_text.data(), 1, e.line_text.size(), out);
+    std::fputc('\t', out);
+    std::fwrite(e.message.data(), 1, e.message.size(), out);
+    std::fputc('\n', out);
+  }
 }
 
 }  // namespace vurna::render

@@ -1,6 +1,5 @@
 // The error list dialog.
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 
 #include "preview/f_error.h"
@@ -30,14 +29,14 @@ Seen look_at(QDialog& d) {
   s.label2 = e.findChild<QLabel*>(QStringLiteral("Label2"))->text();
   s.ok = e.ok_button()->text();
   s.first_message = e.message_label()->text();
-  for (int i = 0; i < e.list()->count(); ++i) s.lines << e.list()->item(i)->text();
-  s.selected_at_first = !e.list()->selectedItems().isEmpty();
-  if (e.list()->count() >= 3) {
-    e.list()->setCurrentRow(2);
+  for (int i = 0; i < e.line_count(); ++i) s.lines << e.line(i);
+  s.selected_at_first = e.selected_line() >= 0;
+  if (e.line_count() >= 3) {
+    e.select_line(2);
     s.messages << e.message_label()->text();
-    e.list()->setCurrentRow(0);
+    e.select_line(0);
     s.messages << e.message_label()->text();
-    e.list()->clearSelection();
+    e.select_line(-1);
     s.messages << e.message_label()->text();
   }
   s.size = e.size();
@@ -86,7 +85,7 @@ TEST_F(ErrorDialogTest, FindsItsWindowByNumber) {
   QString message;
   dialogs.on_dialog = [&](QDialog& d) {
     auto& e = dynamic_cast<F_error&>(d);
-    e.list()->setCurrentRow(1);
+    e.select_line(1);
     message = e.message_label()->text();
   };
   window->PVW_showerror();
