@@ -4,24 +4,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "bench/process_memory.h"
 #include "preview/f_error.h"
 #include "preview/window_lookup.h"
 #include "report/command.h"
 
 namespace {
-
-long current_rss_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
 
 class NoWindows : public vurna::WindowLookup {
  public:
@@ -44,7 +35,7 @@ int main(int argc, char** argv) {
     warm.show();
     QApplication::processEvents();
   }
-  const long base = current_rss_kib();
+  const long base = vurna::bench::current_rss_kib();
   QElapsedTimer timer;
   timer.start();
   auto* dialog = new vurna::F_error(windows);
@@ -53,7 +44,7 @@ int main(int argc, char** argv) {
   dialog->list()->repaint();
   QApplication::processEvents();
   const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-  const double grown = static_cast<double>(current_rss_kib() - base) * 1024.0;
+  const double grown = static_cast<double>(vurna::bench::current_rss_kib() - base) * 1024.0;
   std::printf("entries %d\n", entries);
   std::printf("error list: opened in %.1f ms, %.1f bytes per entry for the dialog\n", ms,
               grown / entries);
