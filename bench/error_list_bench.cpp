@@ -28,7 +28,13 @@ int main(int argc, char** argv) {
   vurna::StandInPrinter printer;
   vurna::Report report;
   report.RPT_start(80, 60, "VERTICAL");
+  const long before_entries = vurna::bench::current_rss_kib();
   for (int i = 1; i <= entries; ++i) vurna::PVW_command(report, printer, i, "FOO(rejected)");
+  size_t text_bytes = 0;
+  for (const vurna::ErrorEntry& e : report.errors())
+    text_bytes += e.line_text.size() + e.message.size();
+  const double held =
+      static_cast<double>(vurna::bench::current_rss_kib() - before_entries) * 1024.0;
   NoWindows windows;
   {  // once, so that the toolkit's own first-use costs are not counted
     vurna::F_error warm(windows);
@@ -45,7 +51,8 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
   const double grown = static_cast<double>(vurna::bench::current_rss_kib() - base) * 1024.0;
-  std::printf("entries %d\n", entries);
+  std::printf("entries %d: %.1f bytes per entry in the report, %.1f beyond their texts\n",
+              entries, held / entries, (held - static_cast<double>(text_bytes)) / entries);
   std::printf("error list: opened in %.1f ms, %.1f bytes per entry for the dialog\n", ms,
               grown / entries);
   delete dialog;
