@@ -79,8 +79,9 @@ void reject(Report& report, int32_t n, std::string_view comm, std::string_view m
 std::string_view picture(const Pieces& p, Report& report, std::string_view folder,
                          std::string& message) {
   const std::string all = picture_in_folder(p.all, folder);
-  const std::string_view name = std::string_view(all).substr(0, all.size() - p.all.size() +
-                                                                    p.piece[0].size());
+  // The folder, if any, then piece 1.
+  const size_t name_size = all.size() - p.all.size() + p.piece[0].size();
+  const std::string_view name = std::string_view(all).substr(0, name_size);
   if (!picture_file_exists(name)) {
     message = missing_file_message(trim_blanks(name));
     return message;
@@ -194,7 +195,8 @@ void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::stri
   }
   const Pieces pieces(r.substr(0, r.size() - 1));
   std::string message_buffer;
-  const std::string_view message = apply(command_word(word), pieces, report, printer, picture_folder, message_buffer);
+  const std::string_view message =
+      apply(command_word(word), pieces, report, printer, picture_folder, message_buffer);
   if (!message.empty()) reject(report, n, comm, message);
 }
 
