@@ -164,11 +164,16 @@ bool text_needs_decoding(std::string_view bytes) {
          !is_valid_utf8(bytes);
 }
 
-std::string decode_report_bytes(std::string_view bytes) {
+std::string decode_report_text(std::string_view bytes) {
   if (const Utf16 order = utf16_mark(bytes); order != Utf16::None)
     return utf16_to_utf8(bytes.substr(2), order);
+  return decode_report_bytes(bytes);
+}
+
+std::string decode_report_bytes(std::string_view bytes) {
   // The common case, UTF-8 without any mark, needs no line by line pass.
-  if (!text_needs_decoding(bytes)) return std::string(bytes);
+  if (bytes.find(kUtf8Bom) == std::string_view::npos && is_valid_utf8(bytes))
+    return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
   size_t pos = 0;

@@ -25,13 +25,15 @@ std::string decode_line(std::string_view bytes);
 // Whether decode_line gives the bytes back unchanged.
 bool line_is_plain_utf8(std::string_view bytes);
 
-// A whole text (a file's bytes) as UTF-8: UTF-16 when it starts with a
-// UTF-16 mark, otherwise every line decoded on its own. Line ends are kept
-// as they are.
-std::string decode_report_bytes(std::string_view bytes);
-// Whether decode_report_bytes would change the text: false for UTF-8
+// A file's bytes as UTF-8: UTF-16 when they start with a UTF-16 mark,
+// otherwise decode_report_bytes. Line ends are kept as they are.
+std::string decode_report_text(std::string_view bytes);
+// Whether decode_report_text would change the bytes: false for UTF-8
 // without any mark, the common case.
 bool text_needs_decoding(std::string_view bytes);
+// 8-bit text as UTF-8, every line decoded on its own by the rule above
+// (no UTF-16: for lines that have been cut already, as a client sends).
+std::string decode_report_bytes(std::string_view bytes);
 
 // Where the line that starts at pos ends, and where the next one starts.
 struct LineBounds {

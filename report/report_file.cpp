@@ -94,7 +94,7 @@ std::optional<FileError> load_report_text(const std::string& path, std::string& 
   if (!text_needs_decoding(bytes))
     utf8_out = std::move(bytes);  // the common case needs no second copy
   else
-    utf8_out = decode_report_bytes(bytes);
+    utf8_out = decode_report_text(bytes);
   return std::nullopt;
 }
 

@@ -93,8 +93,8 @@ TEST(TextRule, CharactersAreDecidedLineByLine) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(decode_report_bytes(r.bytes), r.utf8);
-    EXPECT_TRUE(is_valid_utf8(decode_report_bytes(r.bytes)));
+    EXPECT_EQ(decode_report_text(r.bytes), r.utf8);
+    EXPECT_TRUE(is_valid_utf8(decode_report_text(r.bytes)));
   }
 }
 
@@ -105,4 +105,11 @@ TEST(TextRule, OneLineAsTheWireTakesIt) {
   EXPECT_TRUE(line_is_plain_utf8("PRINT(caf\xC3\xA9)"));
   EXPECT_FALSE(line_is_plain_utf8("\xEF\xBB\xBFPAGE"));
   EXPECT_FALSE(line_is_plain_utf8("PRINT(caf\xE9)"));
+}
+
+TEST(TextRule, LinesAlreadyCutAreNeverTakenForUtf16) {
+  // A Windows-1252 line that happens to start with the bytes of a UTF-16
+  // mark, as a client sends it.
+  EXPECT_EQ(decode_report_bytes("\xFF\xFEPRINT(a)"), "\xC3\xBF\xC3\xBEPRINT(a)");
+  EXPECT_EQ(decode_report_text("\xFF\xFEP\0"s), "P");
 }

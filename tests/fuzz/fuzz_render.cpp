@@ -81,7 +81,7 @@ void print_to_memory(const Report& report) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   start_toolkit();
   const std::string text =
-      decode_report_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+      decode_report_text(std::string_view(reinterpret_cast<const char*>(data), size));
   StandInPrinter page_setup;
   Report report;
   report.paper_width = page_setup.page_width_twips();
