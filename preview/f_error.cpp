@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "preview/error_list_model.h"
-
 #include "preview/f_print.h"
 #include "preview/glyphs.h"
 #include "preview/screen_metrics.h"
@@ -87,15 +86,15 @@ F_error::F_error(const WindowLookup& windows, QWidget* parent)
 }
 
 void F_error::add_copy_actions() {
-  copy_ = new QAction(QStringLiteral("Copy"), this);
-  copy_->setShortcut(QKeySequence::Copy);
-  copy_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  connect(copy_, &QAction::triggered, this, &F_error::copy_lines);
-  copy_all_ = new QAction(QStringLiteral("Copy all"), this);
-  connect(copy_all_, &QAction::triggered, this, &F_error::copy_all_lines);
-  addAction(copy_);
-  b_list_->addAction(copy_);
-  b_list_->addAction(copy_all_);
+  auto* copy = new QAction(QStringLiteral("Copy"), this);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(copy, &QAction::triggered, this, &F_error::copy_lines);
+  auto* copy_all = new QAction(QStringLiteral("Copy all"), this);
+  connect(copy_all, &QAction::triggered, this, &F_error::copy_all_lines);
+  addAction(copy);
+  b_list_->addAction(copy);
+  b_list_->addAction(copy_all);
   b_list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 

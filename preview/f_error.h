@@ -8,7 +8,6 @@
 
 #include "report/report.h"
 
-class QAction;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -47,8 +46,6 @@ class F_error : public QDialog {
   // list's context menu).
   void copy_lines();
   void copy_all_lines();
-  QAction* copy_action() const { return copy_; }
-  QAction* copy_all_action() const { return copy_all_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,8 +58,6 @@ class F_error : public QDialog {
   QString tag_;
   QListView* b_list_;
   ErrorListModel* model_ = nullptr;
-  QAction* copy_;
-  QAction* copy_all_;
   QLabel* b_info_;
   QPushButton* b_ok_;
 };

@@ -28,12 +28,14 @@ void start_toolkit() {
   static int argc = 1;
   static char name[] = "fuzz_render";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
+  static const bool environment_set = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("CUPS_SERVER", "/nonexistent/vurna-no-spooler.sock");
-    return new QGuiApplication(argc, argv);
+    return true;
   }();
-  (void)app;
+  // Ends with the process, so that the toolkit gives back its fonts.
+  static QGuiApplication app(argc, argv);
+  (void)environment_set;
 }
 
 // A file that lives in memory only, named for Qt by its descriptor.
