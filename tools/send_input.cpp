@@ -10,7 +10,7 @@
 
 #include "app/wire_format.h"
 #include "picture_path.h"
-#include "report/report_file.h"
+#include "report/encoding.h"
 #include "send_status.h"
 
 namespace vurna::send {
@@ -50,10 +50,9 @@ class SourceReader {
 
   // One command; false once the input has to stop (result() says why).
   bool take(std::string_view bytes);
-  // A line as split at LF: a lone CR inside it ends a line too.
-  bool take_line(std::string_view line);
   bool take_bytes(std::string_view data, vurna::wire::LineSplitter& lines);
   InputResult read_file(std::FILE* f);
+  InputResult read_utf16(std::string_view start, std::FILE* f);
   const InputResult& result() const { return result_; }
 
  private:
@@ -75,7 +74,7 @@ class SourceReader {
 bool SourceReader::take(std::string_view bytes) {
   std::string decoded;
   std::string_view text = bytes;
-  if (!vurna::is_valid_utf8(bytes)) text = decoded = vurna::decode_report_bytes(bytes);
+  if (!vurna::line_is_plain_utf8(bytes)) text = decoded = vurna::decode_line(bytes);
   const std::optional<std::string> absolute = absolute_picture(text, folder_);
   if (absolute) text = *absolute;
   if (text.size() > vurna::wire::kMaxLineBytes) return too_long();
@@ -90,17 +89,8 @@ bool SourceReader::take(std::string_view bytes) {
   return true;
 }
 
-bool SourceReader::take_line(std::string_view line) {
-  for (;;) {
-    const size_t cr = line.find('\r');
-    if (!take(line.substr(0, cr))) return false;
-    if (cr == std::string_view::npos) return true;
-    line.remove_prefix(cr + 1);
-  }
-}
-
 bool SourceReader::take_bytes(std::string_view data, vurna::wire::LineSplitter& lines) {
-  auto on_line = [&](std::string_view line) { return take_line(line); };
+  auto on_line = [&](std::string_view line) { return take(line); };
   auto on_too_long = [&] { too_long(); };
   return lines.feed(data, on_line, on_too_long);
 }
@@ -115,19 +105,38 @@ InputResult SourceReader::read_file(std::FILE* f) {
   bool first = true;
   size_t n = 0;
   while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
-    std::string_view data(buf.data(), n);
+    const std::string_view data(buf.data(), n);
     if (first && (starts_with(data, "\xFF\xFE") || starts_with(data, "\xFE\xFF")))
-      return stop(kDataErr, false, label_ + " is UTF-16 text; save it as UTF-8; nothing was sent");
-    if (first && starts_with(data, "\xEF\xBB\xBF")) data.remove_prefix(3);
+      return read_utf16(data, f);
     first = false;
     if (!take_bytes(data, lines)) return result_;
   }
   if (std::ferror(f) != 0)
     return stop(kNoInput, false, "cannot read " + label_ + ": " + std::strerror(errno));
-  auto on_line = [&](std::string_view line) { return take_line(line); };
+  auto on_line = [&](std::string_view line) { return take(line); };
   auto on_too_long = [&] { too_long(); };
   if (!lines.finish(on_line, on_too_long)) return result_;
   return {};
+}
+
+// A UTF-16 source is read whole (within the bound), turned into UTF-8 and
+// then cut into lines.
+InputResult SourceReader::read_utf16(std::string_view start, std::FILE* f) {
+  std::string bytes(start);
+  std::vector<char> buf(size_t{1} << 16);
+  size_t n = 0;
+  while (bytes.size() <= max_bytes_ && (n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+    bytes.append(buf.data(), n);
+  if (std::ferror(f) != 0)
+    return stop(kNoInput, false, "cannot read " + label_ + ": " + std::strerror(errno));
+  if (bytes.size() > max_bytes_)
+    return stop(kDataErr, false,
+                label_ + ": the input holds more than " + size_text(max_bytes_) +
+                    " of commands; nothing was sent");
+  const std::string text = vurna::decode_report_text(bytes);
+  bool ok = true;
+  vurna::for_each_line(text, [&](std::string_view line) { return ok = take(line); });
+  return ok ? InputResult{} : result_;
 }
 
 InputResult read_named_file(const std::string& name, SourceReader& reader) {

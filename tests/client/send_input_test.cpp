@@ -67,6 +67,8 @@ TEST(SendInput, LinesAsReportFilesHaveThem) {
       {"relative picture made absolute, absolute kept", "PICTURE(logo.png)\nPICTURE(/l.png)",
        {"PICTURE(" + dir.path() + "/logo.png)", "PICTURE(/l.png)"}},
       {"empty file", "", {}},
+      {"UTF-16 little-endian", std::string("\xFF\xFEP\0A\0G\0E\0\r\0\n\0\xE9\0", 16), {"PAGE", "\xC3\xA9"}},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0P\0A\0G\0E\0\n\0X", 14), {"PAGE", "X"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,8 +117,8 @@ TEST(SendInput, WhatStopsTheInputAndWhetherTheRestIsSent) {
       {"more than the bound sends nothing",
        {{true, "PRINT(1)"}, {false, dir.write("big.VRN", "PRINT(2)\nPRINT(3)\n")}},
        20, kDataErr, false, {"PRINT(1)", "PRINT(2)"}, "more than 20 bytes of commands; nothing was sent"},
-      {"UTF-16 is refused", {{false, dir.write("u16.VRN", std::string("\xFF\xFEP\0A\0", 6))}},
-       kMaxInputBytes, kDataErr, false, {}, "is UTF-16 text"},
+      {"a UTF-16 file over the bound", {{false, dir.write("u16.VRN", std::string("\xFF\xFEP\0A\0G\0E\0", 10))}},
+       6, kDataErr, false, {}, "more than 6 bytes of commands; nothing was sent"},
       {"a missing file", {{true, "PAGE"}, {false, folder + "/none.VRN"}},
        kMaxInputBytes, kNoInput, false, {"PAGE"}, "cannot read " + folder + "/none.VRN: No such file"},
       {"a folder", {{false, folder}}, kMaxInputBytes, kNoInput, false, {}, "it is a folder"},
