@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -294,7 +293,7 @@ TEST_F(Conversation, OpenErrorListFollowsItsRenumberedWindow) {
   ASSERT_TRUE(wait_until([&] { return windows().window_count() == 1; }));
   EXPECT_EQ(list->windowTitle(), "(1) ERROR");
   EXPECT_EQ(list->tag(), "1");
-  list->list()->setCurrentRow(0);
+  list->select_line(0);
   EXPECT_EQ(list->message_label()->text().toStdString(), kMsgUnrecognized);
 }
 
