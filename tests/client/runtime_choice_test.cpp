@@ -1,5 +1,5 @@
 // Where a client looks for VURNA: the C library and the Python module pick
-// the same folder, by the server's rule, and say why they passed over
+// the folder the server picks, and say why they passed over
 // $XDG_RUNTIME_DIR.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/service_socket.h"
 #include "service_reach.h"
 
 using vurna::client::choose_runtime_folder;
@@ -86,6 +87,9 @@ TEST(RuntimeFolder, TheServersRuleInBothLanguages) {
     SCOPED_TRACE(c.name);
     if (!c.xdg) ::unsetenv("XDG_RUNTIME_DIR");
     else ::setenv("XDG_RUNTIME_DIR", c.xdg->c_str(), 1);
+    std::string server = vurna::service::choose_runtime_folder().folder;
+    while (server.size() > 1 && server.back() == '/') server.pop_back();  // the same folder
+    EXPECT_EQ(server, c.folder) << "the server's choice";
     const FolderChoice in_c = choose_runtime_folder();
     EXPECT_EQ(in_c.folder, c.folder);
     EXPECT_EQ(in_c.passed_over, c.why);
