@@ -18,14 +18,23 @@ void F_PRINT::PVW_readfile() {
   std::string text;
   {
     BusyCursor busy;
-    if (auto err = load_report_text(QFile::encodeName(report_path_).toStdString(), text)) {
-      busy.release();
-      show_error(QString::fromStdString(err->message()));
-      return;
-    }
     reading_ = true;
     abort_read_ = false;
     set_read_commands_enabled(false);
+    // The window is served from the first chunk of the file on, so a big
+    // file never freezes it (nor leaves the closed dialog on the screen).
+    ReadPacer chunk_pacer(1);
+    const auto err = load_report_text(QFile::encodeName(report_path_).toStdString(), text,
+                                      [&] { chunk_pacer.between_lines(); });
+    if (!self) return;
+    if (err || abort_read_) {
+      reading_ = false;
+      set_read_commands_enabled(true);
+      busy.release();
+      if (err && !abort_read_) show_error(QString::fromStdString(err->message()));
+      return;
+    }
+    forget_found();
     ReadPacer pacer;
     // The event loop runs between lines: the window may be closed, and even
     // deleted, before the next line.
@@ -38,6 +47,7 @@ void F_PRINT::PVW_readfile() {
     set_read_commands_enabled(true);
     if (!completed) return;  // the window is closing
   }
+  forget_found();
   PVW_showerror();
   if (!self) return;
   PVW_sizepage();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -137,7 +138,25 @@ std::string decode_report_bytes(std::string_view bytes) {
   return out;
 }
 
-std::optional<FileError> load_report_text(const std::string& path, std::string& utf8_out) {
+namespace {
+
+// is_valid_utf8 a slice at a time, each slice cut where a character starts.
+bool is_valid_utf8_in_slices(std::string_view bytes, const std::function<void()>& between) {
+  constexpr size_t kSlice = size_t{1} << 20;
+  for (size_t pos = 0; pos < bytes.size();) {
+    size_t end = std::min(bytes.size(), pos + kSlice);
+    while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+    if (!is_valid_utf8(bytes.substr(pos, end - pos))) return false;
+    pos = end;
+    between();
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<FileError> load_report_text(const std::string& path, std::string& utf8_out,
+                                          const std::function<void()>& between_chunks) {
   if (path.find('\0') != std::string::npos) return FileError{path, "invalid file name"};
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return error_from_errno(path, errno);
@@ -155,8 +174,11 @@ std::optional<FileError> load_report_text(const std::string& path, std::string& 
       return error_from_errno(path, errno);
     }
     bytes.append(buf, static_cast<size_t>(n));
+    if (between_chunks) between_chunks();
   }
-  if (is_valid_utf8(bytes) && std::string_view(bytes).substr(0, 3) != "\xEF\xBB\xBF")
+  const bool valid = between_chunks ? is_valid_utf8_in_slices(bytes, between_chunks)
+                                    : is_valid_utf8(bytes);
+  if (valid && std::string_view(bytes).substr(0, 3) != "\xEF\xBB\xBF")
     utf8_out = std::move(bytes);  // the common case needs no second copy
   else
     utf8_out = decode_report_bytes(bytes);

@@ -25,8 +25,11 @@ struct FileError {
 };
 
 // Reads a whole file and decodes it to UTF-8. The output is untouched on
-// failure.
-std::optional<FileError> load_report_text(const std::string& path, std::string& utf8_out);
+// failure. between_chunks, when given, runs after every chunk read and
+// between slices of the decoding, so a caller can keep serving its users
+// while a big file comes in.
+std::optional<FileError> load_report_text(const std::string& path, std::string& utf8_out,
+                                          const std::function<void()>& between_chunks = {});
 
 // Decoding rule on its own: UTF-8 when valid (without a leading BOM),
 // otherwise Windows-1252 turned into UTF-8.
