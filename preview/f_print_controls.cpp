@@ -83,6 +83,7 @@ void F_PRINT::build_controls() {
   frame_rect_ = geom::layout_window(geom::kDesignWindowWidth, geom::kDesignWindowHeight).frame;
   sheet_rect_ = design::Hoja;
   update_minimum_size();
+  Hoja_->setFocus();
 }
 
 void F_PRINT::build_toolbar(QWidget* client) {
@@ -119,6 +120,9 @@ void F_PRINT::build_frame(QWidget* client) {
   pal.setColor(QPalette::Text, Qt::black);
   Hoja_->setPalette(pal);
   Hoja_->setCursor(cursor_in_);
+  // The sheet holds the keyboard focus as a viewer's page does, so Space
+  // scrolls rather than pressing a button.
+  Hoja_->setFocusPolicy(Qt::StrongFocus);
 
   Sombrav_ = named(new QWidget(viewport_), "Sombrav");
   Sombrah_ = named(new QWidget(viewport_), "Sombrah");

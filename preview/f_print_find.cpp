@@ -17,6 +17,7 @@ void F_PRINT::build_find_bar() {
   find_bar_ = new FindBar(report_, [this] { return first_item_shown(); }, client_);
   connect(find_bar_, &FindBar::show_match, this, &F_PRINT::show_match);
   connect(find_bar_, &FindBar::closed, this, [this] {
+    Hoja_->setFocus();
     apply_layout();
     update_minimum_size();
   });
@@ -101,7 +102,7 @@ void F_PRINT::finish_page_entry(bool accept) {
   const QString typed = B_pag_->text().trimmed();
   B_pag_->setReadOnly(true);
   B_pag_->setFocusPolicy(Qt::NoFocus);
-  B_pag_->clearFocus();
+  if (B_pag_->hasFocus()) Hoja_->setFocus();
   show_label(page_label_);
   bool ok = false;
   const int p = typed.toInt(&ok);

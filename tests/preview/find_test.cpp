@@ -1,5 +1,7 @@
 // The find bar on a real window: queries on a generated report, the pages
 // they land on, "n of m", the mark on the sheet and scrolling to it.
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -47,7 +49,13 @@ class FindTest : public PreviewTest {
     box->setChecked(match_case);
     bar->field()->selectAll();
     QTest::keyClick(bar->field(), Qt::Key_Delete);
-    QTest::keyClicks(bar->field(), text);
+    for (const QChar ch : text) {
+      // Letters beyond ASCII come as a key press carrying their text.
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(bar->field(), &press);
+      QCoreApplication::sendEvent(bar->field(), &release);
+    }
     finish_counting();
   }
   void finish_counting() {
@@ -83,8 +91,9 @@ TEST_F(FindTest, QueriesCountTheirMatchesAndLandOnTheirPages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    window->go_first_page();
+    bar->field()->clear();  // a fresh search, not the last one's again
     bar->close_bar();
+    window->go_first_page();
     type(QString::fromUtf8(c.query), c.match_case);
     EXPECT_EQ(bar->total(), c.count);
     EXPECT_EQ(count_label(), of(c.count == 0 ? 0 : 1, c.count));

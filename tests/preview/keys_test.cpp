@@ -111,16 +111,24 @@ TEST_F(KeysTest, ZoomKeysStepThroughTheLevels) {
 }
 
 TEST_F(KeysTest, ZoomLevelsGoBothWaysFromAnyDivisor) {
-  struct Case { const char* name; double from; };
-  for (const Case c : {Case{"a level", 2}, Case{"between levels", 3.5}, Case{"full size", 1},
-                       Case{"the smallest", zoom::kGreatestDivisor}}) {
+  struct Case { const char* name; double from; bool level; };
+  for (const Case c : {Case{"a level", 2, true}, Case{"between levels", 3.5, false},
+                       Case{"full size", 1, true}, Case{"the smallest", zoom::kGreatestDivisor, true}}) {
     SCOPED_TRACE(c.name);
     const double in = zoom::step_in(c.from), out = zoom::step_out(c.from);
     EXPECT_LE(in, c.from);
     EXPECT_GE(out, c.from);
-    if (c.from > zoom::kLeastDivisor) EXPECT_LT(in, c.from);
-    if (c.from < zoom::kGreatestDivisor) EXPECT_GT(out, c.from);
-    EXPECT_LE(zoom::step_out(in), c.from + 1e-9) << "one step in and out lands on a level";
+    if (c.from > zoom::kLeastDivisor) {
+      EXPECT_LT(in, c.from);
+    }
+    if (c.from < zoom::kGreatestDivisor) {
+      EXPECT_GT(out, c.from);
+    }
+    if (c.level) {
+      EXPECT_DOUBLE_EQ(zoom::step_out(in), c.from) << "one step in and out comes back";
+    } else {
+      EXPECT_DOUBLE_EQ(zoom::step_in(out), in) << "the neighbouring levels";
+    }
   }
 }
 
@@ -192,7 +200,9 @@ TEST_F(KeysTest, SpaceScrollsAScreenAndGoesOnToTheNextPage) {
     const int before = vbar()->value();
     key(Qt::Key_Space);
     ++presses;
-    if (window->current_page() == 1) EXPECT_GT(vbar()->value(), before);
+    if (window->current_page() == 1) {
+      EXPECT_GT(vbar()->value(), before);
+    }
   }
   EXPECT_EQ(window->current_page(), 2);
   EXPECT_EQ(vbar()->value(), 1) << "the next page from its top";

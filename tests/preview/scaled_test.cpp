@@ -3,7 +3,9 @@
 // between, and the pointer's hot spot is the lens's centre in the pixels
 // the window system gets.
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 #include "preview/glyphs.h"
 #include "preview/sheet_widget.h"
@@ -23,6 +25,8 @@ TEST_F(ScaledTest, SheetBorderMeetsItsShadow) {
   for (const bool zoomed : {false, true}) {
     SCOPED_TRACE(zoomed ? "full size" : "reduced");
     if (zoomed != window->zoomed_in()) window->toggle_zoom();
+    for (auto* bar : {child<QScrollBar>("B_despv"), child<QScrollBar>("B_desph")})
+      bar->setValue(bar->maximum());  // the sheet's right and lower edges in view
     QWidget* sheet = child<QWidget>("Hoja");
     QWidget* inside = sheet->parentWidget();
     const QImage img = inside->grab().toImage();
@@ -31,7 +35,7 @@ TEST_F(ScaledTest, SheetBorderMeetsItsShadow) {
     // Right edge: along a row through the sheet's upper part (below the
     // shadow's start, inside the frame), going right from the sheet's
     // inside: the border's black runs into the shadow's black.
-    const int row = qRound((s.top() + 40) * dpr);
+    const int row = qRound((std::max(s.top(), 0) + 40) * dpr);
     ASSERT_LT(row, img.height());
     int x = qRound((s.right() - 6) * dpr);
     while (x < img.width() && !is_black(img.pixel(x, row))) ++x;
@@ -39,16 +43,20 @@ TEST_F(ScaledTest, SheetBorderMeetsItsShadow) {
     const int black_from = x;
     while (x < img.width() && is_black(img.pixel(x, row))) ++x;
     EXPECT_GE(x - black_from, qFloor(dpr * 3.5)) << "border and shadow in one black run";
-    if (x < img.width()) EXPECT_LT(qGray(img.pixel(x, row)), 200) << "then the grey frame";
+    if (x < img.width()) {
+      EXPECT_LT(qGray(img.pixel(x, row)), 200) << "then the grey frame";
+    }
     // Bottom edge, the same downwards along a column.
     if (s.bottom() + 8 < inside->height()) {
-      const int col = qRound((s.left() + 40) * dpr);
+      const int col = qRound((std::max(s.left(), 0) + 40) * dpr);
       int y = qRound((s.bottom() - 6) * dpr);
       while (y < img.height() && !is_black(img.pixel(col, y))) ++y;
       const int from = y;
       while (y < img.height() && is_black(img.pixel(col, y))) ++y;
       EXPECT_GE(y - from, qFloor(dpr * 3.5));
-      if (y < img.height()) EXPECT_LT(qGray(img.pixel(col, y)), 200);
+      if (y < img.height()) {
+        EXPECT_LT(qGray(img.pixel(col, y)), 200);
+      }
     }
   }
 }

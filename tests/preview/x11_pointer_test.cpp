@@ -2,9 +2,7 @@
 // the pointer the server shows over the sheet, and the point where a click
 // lands (the server's hot spot), taken from the server itself. The click
 // must land on the lens's centre, found from the server's pointer pixels.
-#include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
-
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -12,6 +10,7 @@
 #include "pointer_pixels.h"
 #include "preview/glyphs.h"
 #include "preview_fixture.h"
+#include "x11_cursor.h"
 
 namespace vurna::testing_support {
 namespace {
@@ -19,24 +18,21 @@ namespace {
 class X11PointerTest : public PreviewTest {};
 
 // The server's current pointer picture, or a null image.
-QImage server_pointer(Display* display, QPoint& hot) {
-  XFixesCursorImage* c = XFixesGetCursorImage(display);
-  if (!c) return {};
-  QImage img(c->width, c->height, QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < c->height; ++y)
-    for (int x = 0; x < c->width; ++x)
-      img.setPixel(x, y, static_cast<QRgb>(c->pixels[y * c->width + x] & 0xFFFFFFFFu));
-  hot = QPoint(c->xhot, c->yhot);
-  XFree(c);
+QImage server_pointer_image(void* display, QPoint& hot) {
+  ServerPointer p;
+  if (!server_pointer(display, p)) return {};
+  QImage img(p.width, p.height, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) img.setPixel(x, y, p.argb[static_cast<size_t>(y * p.width + x)]);
+  hot = QPoint(p.xhot, p.yhot);
   return img;
 }
 
 TEST_F(X11PointerTest, ZoomClickLandsOnTheLensCentre) {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   ASSERT_NE(x11, nullptr) << "run on the xcb platform";
-  Display* display = x11->display();
-  int event_base = 0, error_base = 0;
-  ASSERT_TRUE(XFixesQueryExtension(display, &event_base, &error_base));
+  void* display = x11->display();
+  ASSERT_TRUE(has_xfixes(display));
   const qreal dpr = QGuiApplication::primaryScreen()->devicePixelRatio();
   ASSERT_EQ(dpr, 2.0) << "run with QT_SCALE_FACTOR=2";
 
@@ -53,13 +49,15 @@ TEST_F(X11PointerTest, ZoomClickLandsOnTheLensCentre) {
     QImage shown;
     QPoint hot;
     for (int i = 0; i < 200; ++i) {
-      QCursor::setPos(sheet->mapToGlobal(sheet->rect().center() + QPoint(i % 2, 0)));
+      QCursor::setPos(sheet->mapToGlobal(QPoint(40 + i % 2, 40)));
       QTest::qWait(10);
-      XSync(display, False);
-      shown = server_pointer(display, hot);
+      shown = server_pointer_image(display, hot);
       if (shown.size() == expected.size() && lens_centre(shown).x() > 0) break;
     }
-    ASSERT_EQ(shown.size(), expected.size()) << "the server shows the sheet's pointer";
+    ASSERT_EQ(shown.size(), expected.size())
+        << "the server shows the sheet's pointer; under the pointer: "
+        << (QApplication::widgetAt(QCursor::pos()) ? QApplication::widgetAt(QCursor::pos())->objectName().toStdString() : "nothing")
+        << " at " << QCursor::pos().x() << "," << QCursor::pos().y() << " window at " << window->x() << "," << window->y();
     const QPointF lens = lens_centre(shown);
     ASSERT_GT(lens.x(), 0);
     // The hot spot is a pixel; the click lands on it. It must be the pixel
