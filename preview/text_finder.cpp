@@ -1,6 +1,7 @@
 #include "preview/text_finder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vurna {
 
@@ -10,17 +11,40 @@ bool is_ascii(const QString& s) {
   return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// out := text with ASCII capitals lower-cased; false when text is not pure
-// ASCII (then out is of no use).
-bool fold_ascii(std::string_view text, std::string& out) {
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+void fold_ascii(std::string_view text, std::string& out) {
   out.resize(text.size());
-  unsigned char seen = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    seen |= c;
-    out[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  std::transform(text.begin(), text.end(), out.begin(), lower);
+}
+
+// True when every byte of text is ASCII; eight bytes at a time.
+bool ascii_only(std::string_view text) {
+  uint64_t seen = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    seen |= word;
   }
-  return (seen & 0x80) == 0;
+  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
+  return (seen & 0x8080808080808080ULL) == 0;
+}
+
+// The first place at or after `from` where text, read with ASCII capitals
+// lower-cased, holds needle (already lower-cased); npos when none.
+size_t find_ignoring_case(std::string_view text, std::string_view needle, size_t from) {
+  if (needle.empty() || text.size() < needle.size()) return std::string_view::npos;
+  const char first = needle[0];
+  const char first_upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first;
+  const size_t last = text.size() - needle.size();
+  for (size_t i = from; i <= last; ++i) {
+    if (text[i] != first && text[i] != first_upper) continue;
+    size_t k = 1;
+    while (k < needle.size() && lower(text[i + k]) == needle[k]) ++k;
+    if (k == needle.size()) return i;
+  }
+  return std::string_view::npos;
 }
 
 int32_t utf8_size(QStringView s) { return static_cast<int32_t>(s.toUtf8().size()); }
@@ -51,23 +75,20 @@ TextFinder::TextFinder(const QString& query, bool match_case)
 template <typename F>
 void TextFinder::each(std::string_view text, int32_t from, F&& f) const {
   if (needle_.empty() || from < 0 || static_cast<size_t>(from) > text.size()) return;
-  std::string_view hay = text;
-  if (!match_case_) {
-    const bool quick = ascii_needle_ && text.size() >= needle_.size();
-    if (quick && fold_ascii(text, folded_)) {
-      hay = folded_;
-    } else if (ascii_needle_ && text.size() < needle_.size() &&
-               std::all_of(text.begin(), text.end(),
-                           [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-      return;  // too short, and plain ASCII folds to the same length
-    } else {
-      each_folded(text, from, f);
-      return;
-    }
-  }
   const auto len = static_cast<int32_t>(needle_.size());
-  for (size_t pos = hay.find(needle_, static_cast<size_t>(from)); pos != std::string_view::npos;
-       pos = hay.find(needle_, pos + needle_.size())) {
+  if (match_case_) {
+    for (size_t pos = text.find(needle_, static_cast<size_t>(from)); pos != std::string_view::npos;
+         pos = text.find(needle_, pos + needle_.size())) {
+      if (!f(static_cast<int32_t>(pos), len)) return;
+    }
+    return;
+  }
+  if (!ascii_needle_ || !ascii_only(text)) {
+    each_folded(text, from, f);
+    return;
+  }
+  for (size_t pos = find_ignoring_case(text, needle_, static_cast<size_t>(from));
+       pos != std::string_view::npos; pos = find_ignoring_case(text, needle_, pos + needle_.size())) {
     if (!f(static_cast<int32_t>(pos), len)) return;
   }
 }

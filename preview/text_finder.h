@@ -59,7 +59,6 @@ class TextFinder {
   std::string needle_;   // UTF-8; ASCII letters lower-cased when folding
   bool match_case_;
   bool ascii_needle_;
-  mutable std::string folded_;  // scratch for one text
 };
 
 // Counts every occurrence in a report, a slice of items at a time, keeping
