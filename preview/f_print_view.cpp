@@ -47,6 +47,11 @@ void F_PRINT::apply_layout() {
 }
 
 void F_PRINT::PVW_sizepage() {
+  // A fitted view fits whatever paper the report now has.
+  if (zoom_view_ == ZoomView::FitWidth || zoom_view_ == ZoomView::FitPage) {
+    zoom_divisor_ = fitted_divisor(zoom_view_);
+    zoomed_in_ = zoom_divisor_ <= 1;
+  }
   sheet_rect_ = geom::size_sheet(report_.paper_width, report_.paper_height, zoom_divisor_);
   sheet_.resize_twips(sheet_rect_.width, sheet_rect_.height);  // also clears it
   place_sheet();

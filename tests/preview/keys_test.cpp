@@ -161,6 +161,15 @@ TEST_F(KeysTest, FittedViewsFillTheFrameWithTheSheetCentred) {
     window->resize(1200, 900);
     QCoreApplication::processEvents();
   }
+  // A report on paper of another shape is fitted afresh.
+  key(Qt::Key_3, Qt::ControlModifier);
+  const QSize portrait = sheet()->size();
+  dialogs.file_answers.push_back(accept_file(
+      write_file(QStringLiteral("L.VRN"), "SETPAGE(297,210,HORIZONTAL)\r\nPRINT(wide)\r\n")));
+  window->PVW_openfile();
+  EXPECT_GT(sheet()->width(), sheet()->height());
+  EXPECT_LE(sheet()->width(), frame.width());
+  EXPECT_NE(sheet()->size(), portrait);
   // The click toggle's views keep the sheet at its home place.
   window->toggle_zoom();
   EXPECT_EQ(window->zoom_view(), F_PRINT::ZoomView::Toggle);
