@@ -11,6 +11,7 @@
 #include <random>
 
 #include "report/command.h"
+#include "report/command_table.h"
 #include "report/number.h"
 
 namespace vurna {
@@ -214,7 +215,8 @@ std::optional<FileError> read_report_file(const std::string& path, Report& repor
 }
 
 std::string setpage_line(const Report& report) {
-  std::string line = "SETPAGE(";
+  std::string line(kCommands[kSetPageRow].word);
+  line += '(';
   line += format_decimal15(report.page_width());
   line += ',';
   line += format_decimal15(report.page_height());
@@ -223,36 +225,23 @@ std::string setpage_line(const Report& report) {
 }
 
 void append_item_line(std::string& out, const ReportItem& it) {
-  auto one = [&](std::string_view word, std::string_view a) {
-    out += word;
+  const CommandRule& command = item_command(it.kind);
+  out += command.word;
+  auto args = [&](std::string_view a, std::string_view b, bool two) {
     out += '(';
     out += a;
+    if (two) {
+      out += ',';
+      out += b;
+    }
     out += ')';
   };
-  auto two = [&](std::string_view word, std::string_view a, std::string_view b) {
-    out += word;
-    out += '(';
-    out += a;
-    out += ',';
-    out += b;
-    out += ')';
-  };
-  switch (it.kind) {
-    case ItemKind::Print: one("PRINT", it.arg1); break;
-    case ItemKind::PrintAt: two("PRINTAT", it.arg2, it.arg1); break;
-    case ItemKind::PrintTo: two("PRINTTO", it.arg2, it.arg1); break;
-    case ItemKind::GotoXY: two("GOTOXY", it.arg1, it.arg2); break;
-    case ItemKind::Skip: one("SKIP", it.arg1); break;
-    case ItemKind::Line: two("LINE", it.arg1, it.arg2); break;
-    case ItemKind::LineWidth: one("SETLINEWIDTH", it.arg1); break;
-    case ItemKind::Box: two("BOX", it.arg1, it.arg2); break;
-    case ItemKind::Picture: one("PICTURE", it.arg1); break;
-    case ItemKind::Page: out += "PAGE"; break;
-    case ItemKind::Font: one("SETFONTNAME", it.arg1); break;
-    case ItemKind::Size: one("SETFONTSIZE", it.arg1); break;
-    case ItemKind::Bold: one("SETFONTBOLD", it.arg1); break;
-    case ItemKind::Italic: one("SETFONTITALIC", it.arg1); break;
-    case ItemKind::Underline: one("SETFONTUNDERLINE", it.arg1); break;
+  switch (command.line) {
+    case LineForm::None:
+    case LineForm::Bare: break;
+    case LineForm::Arg1: args(it.arg1, {}, false); break;
+    case LineForm::Arg1Arg2: args(it.arg1, it.arg2, true); break;
+    case LineForm::Arg2Arg1: args(it.arg2, it.arg1, true); break;
   }
 }
 

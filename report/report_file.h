@@ -28,8 +28,9 @@ struct FileError {
 // failure. between_chunks, when given, runs after every chunk read and
 // between slices of the decoding, so a caller can keep serving its users
 // while a big file comes in.
-std::optional<FileError> load_report_text(const std::string& path, std::string& utf8_out,
-                                          const std::function<void()>& between_chunks = {});
+[[nodiscard]] std::optional<FileError> load_report_text(
+    const std::string& path, std::string& utf8_out,
+    const std::function<void()>& between_chunks = {});
 
 // Decoding rule on its own: UTF-8 when valid (without a leading BOM),
 // otherwise Windows-1252 turned into UTF-8.
@@ -64,9 +65,9 @@ bool feed_report_text(std::string_view text, Report& report, PrinterPageSetup& p
 
 // load_report_text followed by feed_report_text. On a file error the report
 // is left exactly as it was.
-std::optional<FileError> read_report_file(const std::string& path, Report& report,
-                                          PrinterPageSetup& printer,
-                                          const BetweenLines& between_lines = {});
+[[nodiscard]] std::optional<FileError> read_report_file(const std::string& path, Report& report,
+                                                       PrinterPageSetup& printer,
+                                                       const BetweenLines& between_lines = {});
 
 // The file's first line: SETPAGE(w,h,HORIZONTAL|VERTICAL).
 std::string setpage_line(const Report& report);
@@ -78,6 +79,7 @@ std::string report_file_text(const Report& report);
 // Writes the report to path. The file is written beside its destination
 // under a temporary name, flushed to disk and then renamed over the old
 // file, so a failed write leaves any earlier file untouched.
-std::optional<FileError> write_report_file(const std::string& path, const Report& report);
+[[nodiscard]] std::optional<FileError> write_report_file(const std::string& path,
+                                                        const Report& report);
 
 }  // namespace vurna
