@@ -61,6 +61,22 @@ void reject(Report& report, int32_t n, std::string_view comm, std::string_view m
   report.PVW_adderror(error_line_text(n, comm), message);
 }
 
+// The PICTURE command: the file test on piece 1, with the file's folder in
+// front of a relative name.
+std::string_view picture(const Pieces& p, Report& report, std::string_view folder,
+                         std::string& message) {
+  const std::string all = picture_in_folder(p.all, folder);
+  // The folder, if any, then piece 1.
+  const size_t name_size = all.size() - p.all.size() + p.piece[0].size();
+  const std::string_view name = std::string_view(all).substr(0, name_size);
+  if (!picture_file_exists(name)) {
+    message = missing_file_message(trim_blanks(name));
+    return message;
+  }
+  report.RPT_picture(all);
+  return {};
+}
+
 void set_page(Report& report, PrinterPageSetup& printer, const Pieces& p) {
   const bool landscape = equals_upper(p.piece[2], "HORIZONTAL");
   printer.set_orientation(landscape ? kLandscape : kPortrait);
@@ -94,23 +110,13 @@ void build(int row, const Pieces& p, Report& report) {
   }
 }
 
-// The PICTURE command: the file test on piece 1.
-std::string_view picture(int row, const Pieces& p, Report& report, std::string& message) {
-  if (!picture_file_exists(p.piece[0])) {
-    message = missing_file_message(trim_blanks(p.piece[0]));
-    return message;
-  }
-  build(row, p, report);
-  return {};
-}
-
 // Applies the command of a row to its argument text; returns the message
 // when the command is rejected.
 std::string_view apply(int row, const Pieces& p, Report& report, PrinterPageSetup& printer,
-                       std::string& message) {
+                       std::string_view folder, std::string& message) {
   if (row < 0 || kCommands[row].takes == Takes::Nothing) return kMsgUnrecognized;
   const CommandRule& rule = kCommands[row];
-  if (rule.check == Check::File) return picture(row, p, report, message);
+  if (rule.check == Check::File) return picture(p, report, folder, message);
   const std::string_view failed = failed_check(rule, p);
   if (!failed.empty()) return failed;
   if (rule.takes == Takes::PageSetup) set_page(report, printer, p);
@@ -143,10 +149,20 @@ bool picture_file_exists(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
   struct stat st {};
   if (::stat(std::string(name).c_str(), &st) != 0) return false;
-  return !S_ISDIR(st.st_mode);
+  return S_ISREG(st.st_mode);
 }
 
-void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::string_view comm) {
+std::string picture_in_folder(std::string_view text, std::string_view folder) {
+  const std::string_view first = text.substr(0, text.find(','));
+  if (folder.empty() || first.empty() || first.front() == '/') return std::string(text);
+  std::string out(folder);
+  if (out.back() != '/') out += '/';
+  out += text;
+  return out;
+}
+
+void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::string_view comm,
+                 std::string_view picture_folder) {
   const std::string_view t = trim_blanks(comm);
   const auto open = t.find('(');
   if (open == std::string_view::npos) {
@@ -164,7 +180,7 @@ void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::stri
   const Pieces pieces(r.substr(0, r.size() - 1));
   std::string message_buffer;
   const std::string_view message =
-      apply(command_row(word), pieces, report, printer, message_buffer);
+      apply(command_row(word), pieces, report, printer, picture_folder, message_buffer);
   if (!message.empty()) reject(report, n, comm, message);
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "report/encoding.h"
 #include "report/report_file.h"
 
 namespace vurna::render {
@@ -39,7 +40,7 @@ bool read_report(const std::string& path, Report& report, PrinterPageSetup& prin
       std::fprintf(stderr, "vurna-render: cannot read standard input: %s\n", error.c_str());
       return false;
     }
-    feed_report_text(decode_report_bytes(bytes), report, printer);
+    feed_report_text(decode_report_text(bytes), report, printer);
     return true;
   }
   if (auto err = read_report_file(path, report, printer)) {

@@ -1,7 +1,11 @@
 // vurna-render's PDF and PNG outputs, run as a user runs the program.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -11,6 +15,7 @@
 
 using namespace vurna;
 using namespace vurna::test;
+using namespace std::string_literals;
 
 namespace {
 
@@ -68,6 +73,60 @@ TEST(RenderTool, RejectedLinesGoToStandardErrorAsCheckListsThem) {
   const ProcessResult pdf = render({report, "-o", dir.filePath("x.pdf")});
   EXPECT_EQ(pdf.exit_code, 0);
   EXPECT_EQ(pdf.err, check.out);
+}
+
+TEST(RenderTool, RejectedLinesAreWrittenWholeWithTheirNulCharacters) {
+  QTemporaryDir dir;
+  const QString report = dir.filePath(QStringLiteral("nul.VRN"));
+  QFile f(report);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray::fromStdString("SETPAGE(80,60,VERTICAL)\r\nFOO\0BAR\r\nPICTURE(a\0b.png)\r\n"s));
+  f.close();
+  const ProcessResult check = render({"--check", report});
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_EQ(check.out, "(2)   FOO\0BAR\tUnrecognized Command\n(3)   PICTURE(a\0b.png)\t"s +
+                           "Can not find file '" + dir.path().toStdString() + "/a\0b.png'\n"s);
+}
+
+TEST(RenderTool, RefusesWhatIsNoRegularFile) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("pipe.VRN"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& file : {fifo, QStringLiteral("/dev/zero")}) {
+    SCOPED_TRACE(file.toStdString());
+    const ProcessResult check = render({"--check", file});
+    EXPECT_EQ(check.exit_code, 2);
+    EXPECT_EQ(check.err, "vurna-render: cannot read " + file.toStdString() +
+                             ": not a regular file\n");
+    const ProcessResult png = render({file, "-o", dir.filePath(QStringLiteral("x.png"))});
+    EXPECT_EQ(png.exit_code, 2);
+  }
+}
+
+TEST(RenderTool, RelativePicturesAreFoundBesideTheReport) {
+  QTemporaryDir dir;
+  QImage logo(30, 30, QImage::Format_RGB32);
+  logo.fill(Qt::black);
+  ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("logo.png"))));
+  const QString report = dir.filePath(QStringLiteral("pic.VRN"));
+  QFile f(report);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("SETPAGE(80,60,VERTICAL)\r\nGOTOXY(1,1)\r\nPICTURE(logo.png)\r\n");
+  f.close();
+  // Run from another folder: the picture is beside the report, not here.
+  QProcess p;
+  p.setWorkingDirectory(QDir::rootPath());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  p.setProcessEnvironment(env);
+  const QString png = dir.filePath(QStringLiteral("page.png"));
+  p.start(kRender, {report, "-o", png});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QImage page(png);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.pixel(5, 5) & 0xffffff, 0u) << "the picture is drawn at the page's corner";
 }
 
 TEST(RenderTool, PngSheetsOfOnePageOrEvery) {

@@ -254,3 +254,12 @@ TEST(ReportPrinter, ProgressForEveryItemAndFailedDocumentsReported) {
   EXPECT_EQ(got.kind, DialogOutcome::Failed);
   EXPECT_EQ(got.description, "Cannot write the file 'x.pdf'");
 }
+
+TEST(ReportPrinter, HugeSkipsMoveInOneStepPastThePage) {
+  // The printer takes 16-bit counts: SKIP(1e9) is 32768 lines of 2 units.
+  const RecordingPrinter printer = print(build_report({"SKIP(1e9)", "PRINT(after)"}));
+  const auto t = printer.of("text");
+  ASSERT_EQ(t.size(), 257u);
+  EXPECT_EQ(t.back().text, "after");
+  EXPECT_DOUBLE_EQ(t.back().y, 32768 * 2);
+}

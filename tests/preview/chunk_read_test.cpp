@@ -1,13 +1,7 @@
 // A big report file serves the window from its first chunk on: the event
-// loop runs before the file has even been read to its end.
-#include <sys/stat.h>
-
-#include <QFile>
+// loop runs while the file is still being read, before any of its lines
+// has replaced the report on show.
 #include <QTimer>
-#include <atomic>
-#include <chrono>
-#include <fstream>
-#include <thread>
 
 #include "preview_fixture.h"
 
@@ -16,32 +10,29 @@ namespace {
 
 class ChunkReadTest : public PreviewTest {};
 
-TEST_F(ChunkReadTest, EventsRunBeforeTheFileIsReadToItsEnd) {
+TEST_F(ChunkReadTest, EventsRunWhileTheFileIsStillBeingRead) {
   open_window();
-  // A pipe as the file: its second half is written only once the window's
-  // event loop has run (or after a long wait, when it never does).
-  const QString pipe = path(QStringLiteral("PIPE.VRN"));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-  const std::string head = "SETPAGE(80,60,VERTICAL)\r\n" + std::string(20000, ' ') + "\r\nPRINT(a)\r\n";
-  const std::string tail = "PAGE\r\nPRINT(b)\r\n";
-  std::atomic<bool> served{false}, tail_written{false};
-  std::thread writer([&] {
-    std::ofstream out(pipe.toStdString(), std::ios::binary);  // waits for the reader
-    out << head << std::flush;
-    for (int i = 0; i < 1000 && !served; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    tail_written = true;
-    out << tail << std::flush;
-  });
-  bool served_early = false;
+  dialogs.file_answers.push_back(accept_file(write_file(QStringLiteral("P.VRN"), pages_report(3))));
+  window->PVW_openfile();
+  const int32_t old_items = window->report().item_count();
+  ASSERT_EQ(window->report().page_count(), 3);
+  // Many chunks of file: 300,000 lines.
+  const QString big = write_file(QStringLiteral("BIG.VRN"), long_report(300000));
+  bool ran = false, reading = false;
+  int32_t items_then = -1, pages_then = -1;
   QTimer::singleShot(0, window, [&] {
-    served_early = !tail_written;
-    served = true;
+    ran = true;
+    reading = window->reading();
+    items_then = window->report().item_count();
+    pages_then = window->report().page_count();
   });
-  window->set_report_path(pipe);
+  window->set_report_path(big);
   window->PVW_readfile();
-  writer.join();
-  EXPECT_TRUE(served_early) << "the event loop waited for the whole file";
-  EXPECT_EQ(window->report().page_count(), 2) << "and all of it was read";
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(reading);
+  EXPECT_EQ(pages_then, 3) << "the report on show was still the old one";
+  EXPECT_EQ(items_then, old_items);
+  EXPECT_EQ(window->report().page_count(), 300000 / 50) << "and the whole file came in";
 }
 
 }  // namespace
