@@ -61,9 +61,9 @@ _vurna_send() {
   COMPREPLY=()
   _vurna_current
   case $opt in
-    -c | --wait) return ;;
+    -c | --command | -w | --wait) return ;;
   esac
-  _vurna_options_or_reports "-c --wait --start --help --version --"
+  _vurna_options_or_reports "-c --command -w --wait --start -h --help --version --"
   [[ $cur == "" || $cur == "-" ]] && COMPREPLY+=(-)
 }
 

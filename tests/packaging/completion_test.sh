@@ -47,11 +47,14 @@ row "vurna offers report files in any case and folders" \
 row "vurna options" "--delete|--help|--version" vurna --
 row "vurna --delete takes a report file" "invoice.VRN" vurna --delete inv
 row "vurna descends into a folder with blanks in its name" "two words/a b.VRN" vurna "two words/"
-row "vurna-send options" "-|-c|--wait|--start|--help|--version|--" vurna-send -
+row "vurna-send options" "-|-c|--command|-w|--wait|--start|-h|--help|--version|--" vurna-send -
+row "vurna-send long options starting --w" "--wait" vurna-send --w
 row "vurna-send offers reports and standard input" \
     "-|Mixed.Vrn|invoice.VRN|listing.vrn|reports|two words" vurna-send ""
 row "vurna-send -c takes a command, not a file" "" vurna-send -c ""
 row "vurna-send --wait takes seconds" "" vurna-send --wait ""
+row "vurna-send --command= takes a command" "" vurna-send --command=
+row "vurna-send --command = split at the equals sign" "" vurna-send --command =
 row "vurna-render options starting --pa" "--page|--pages|--paper" vurna-render --pa
 row "vurna-render -o offers PDF and PNG files, folders and standard output" \
     "-|out.pdf|page.PNG|reports|two words" vurna-render invoice.VRN -o ""
