@@ -53,7 +53,7 @@ _vurna() {
   local cur opt prefix ended
   COMPREPLY=()
   _vurna_current
-  _vurna_options_or_reports "--delete --help --version"
+  _vurna_options_or_reports "--delete --autostart -h --help --version --"
 }
 
 _vurna_send() {

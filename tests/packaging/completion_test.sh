@@ -44,7 +44,7 @@ row() {
 
 row "vurna offers report files in any case and folders" \
     "Mixed.Vrn|invoice.VRN|listing.vrn|reports|two words" vurna ""
-row "vurna options" "--delete|--help|--version" vurna --
+row "vurna options" "--delete|--autostart|--help|--version|--" vurna --
 row "vurna --delete takes a report file" "invoice.VRN" vurna --delete inv
 row "vurna descends into a folder with blanks in its name" "two words/a b.VRN" vurna "two words/"
 row "vurna-send options" "-|-c|--command|-w|--wait|--start|-h|--help|--version|--" vurna-send -
