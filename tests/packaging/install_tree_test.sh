@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder, as a package build does, and
 # checks that everything a user and the desktop look for is in place.
-#   install_tree_test.sh BUILD_DIR GUI(ON|OFF) MANPAGES(ON|OFF)
+#   install_tree_test.sh BUILD_DIR GUI(ON|OFF) MANPAGES(ON|OFF) [PATH...]
+# Each PATH (below the prefix) must be installed too.
 set -uo pipefail
 build=$1 gui=$2 manpages=$3
+shift 3
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 if ! DESTDIR=$stage cmake --install "$build" --prefix /usr >"$stage.log" 2>&1; then
@@ -21,6 +23,7 @@ want=(
   share/vurna/examples/invoice.VRN share/vurna/examples/invoice-logo.VRN
   share/vurna/examples/logo.png share/vurna/examples/listing.VRN share/vurna/examples/errors.VRN
   share/doc/vurna/copyright share/doc/vurna/changelog.Debian.gz
+  "$@"
 )
 if [ "$gui" = ON ]; then
   want+=(
