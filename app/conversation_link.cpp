@@ -4,7 +4,7 @@
 #include <array>
 
 #include "app/conversation_handler.h"
-#include "report/report_file.h"
+#include "report/encoding.h"
 
 namespace vurna {
 
@@ -47,6 +47,7 @@ void ConversationLink::read_available() {
 bool ConversationLink::take_line(std::string_view line) {
   if (state_ == State::Done) return false;
   const wire::Message m = wire::parse_message(line);
+  if (m.kind == wire::MessageKind::Blank) return true;
   if (state_ == State::AwaitOpen) {
     if (m.kind == wire::MessageKind::Open) return take_open(m.text);
     fail(m.kind == wire::MessageKind::Unknown ? wire::kErrorUnknown : wire::kErrorNotOpen);
@@ -55,12 +56,12 @@ bool ConversationLink::take_line(std::string_view line) {
   switch (m.kind) {
     case wire::MessageKind::Exec:
       ++executes_;
-      // A client that does not send UTF-8 is read as Windows-1252, as report
-      // files are, so that what it sent survives a saved report file.
-      if (is_valid_utf8(m.text))
+      // Decoded as a report file's line is, so that what the client sent
+      // survives a saved report file.
+      if (line_is_plain_utf8(m.text))
         handler_.execute(m.text);
       else
-        handler_.execute(decode_report_bytes(m.text));
+        handler_.execute(wire::command_text(m.text));
       return true;
     case wire::MessageKind::Close:
       hang_up(wire::answer_ok_count(executes_));
@@ -68,6 +69,7 @@ bool ConversationLink::take_line(std::string_view line) {
     case wire::MessageKind::Open:
       fail(wire::kErrorAlreadyOpen);
       return false;
+    case wire::MessageKind::Blank:
     case wire::MessageKind::Unknown:
       break;
   }

@@ -1,10 +1,12 @@
 #include "app/wire_format.h"
 
+#include "report/encoding.h"
 #include "report/text.h"
 
 namespace vurna::wire {
 
 Message parse_message(std::string_view line) {
+  if (line.empty()) return {MessageKind::Blank, {}};
   const size_t blank = line.find(' ');
   const std::string_view word = line.substr(0, blank);
   const std::string_view rest =
@@ -14,6 +16,8 @@ Message parse_message(std::string_view line) {
   if (word == "CLOSE" && blank == std::string_view::npos) return {MessageKind::Close, {}};
   return {MessageKind::Unknown, {}};
 }
+
+std::string command_text(std::string_view exec_text) { return decode_line(exec_text); }
 
 bool topic_served(std::string_view topic) { return equals_upper(topic, "SYSTEM"); }
 

@@ -1,6 +1,8 @@
-// The conversation wire format: UTF-8 text, one message per line ending in
-// LF (a CR before the LF is dropped). A command text that is not valid
-// UTF-8 is taken as Windows-1252, as report files are.
+// The conversation wire format: UTF-8 text, one message per line. Lines end
+// as report file lines do: CR LF, LF or CR alone; an empty line is no
+// message and is passed over. A command text is decoded as a report file's
+// line is: valid UTF-8 is UTF-8, anything else Windows-1252, and a leading
+// byte-order mark is dropped.
 //
 //   client: OPEN <topic>        server: OK, or REFUSED <reason> and the end
 //   client: EXEC <command text> (no answer)
@@ -16,6 +18,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "report/line_splitter.h"
 
 namespace vurna::wire {
 
@@ -33,7 +37,7 @@ inline constexpr std::string_view kErrorNotOpen = "no conversation open";
 inline constexpr std::string_view kErrorAlreadyOpen = "conversation already open";
 inline constexpr std::string_view kErrorIdle = "idle";
 
-enum class MessageKind { Open, Exec, Close, Unknown };
+enum class MessageKind { Open, Exec, Close, Blank, Unknown };
 
 struct Message {
   MessageKind kind = MessageKind::Unknown;
@@ -43,7 +47,7 @@ struct Message {
 
 // Reads one line (without its line end). Keywords are upper case; the text
 // of OPEN and EXEC is everything after the first blank. "EXEC" alone carries
-// an empty command.
+// an empty command. An empty line is Blank.
 Message parse_message(std::string_view line);
 
 // Whether the topic is served (compared without regard to case).
@@ -54,91 +58,15 @@ std::string answer_ok_count(int64_t n);
 std::string answer_refused(std::string_view reason);
 std::string answer_error(std::string_view reason);
 
-// Cuts a byte stream into lines with a bound of its own. A line whose
-// content exceeds the bound is reported as too long as soon as that is
-// certain; it is never split into pieces, so nothing of its tail is ever
-// taken for a message. After a too-long line the splitter stops.
-class LineSplitter {
+// Cuts a byte stream into lines, with the bound above, by the line-end rule
+// that report files follow.
+class LineSplitter : public vurna::LineSplitter {
  public:
-  explicit LineSplitter(size_t max_line = kMaxLineBytes) : max_line_(max_line) {}
-
-  // Feeds bytes; calls on_line(std::string_view) for each complete line and
-  // on_too_long() once for an over-long one. Either callback may return
-  // false to stop: the rest of the data is dropped and the splitter stays
-  // stopped. Returns false once stopped.
-  template <typename OnLine, typename OnTooLong>
-  bool feed(std::string_view data, OnLine&& on_line, OnTooLong&& on_too_long);
-
-  // Delivers an unfinished last line (one without its LF), as at its end.
-  template <typename OnLine, typename OnTooLong>
-  bool finish(OnLine&& on_line, OnTooLong&& on_too_long);
-
-  bool stopped() const { return stopped_; }
-  // Bytes of an unfinished line held back.
-  size_t pending() const { return partial_.size(); }
-
- private:
-  // The CR before the LF is not part of the line.
-  static std::string_view strip_cr(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-  }
-  template <typename OnLine, typename OnTooLong>
-  bool deliver(std::string_view line, OnLine& on_line, OnTooLong& on_too_long) {
-    line = strip_cr(line);
-    if (line.size() > max_line_) {
-      stopped_ = true;
-      on_too_long();
-      return false;
-    }
-    if (!on_line(line)) stopped_ = true;
-    return !stopped_;
-  }
-  template <typename OnTooLong>
-  bool overflow(OnTooLong& on_too_long) {
-    stopped_ = true;
-    partial_.clear();
-    on_too_long();
-    return false;
-  }
-  // A partial line may hold max_line_ + 1 bytes: the last may be a CR.
-  bool partial_overflows(size_t n) const { return n > max_line_ + 1; }
-
-  size_t max_line_;
-  std::string partial_;
-  bool stopped_ = false;
+  explicit LineSplitter(size_t max_line = kMaxLineBytes) : vurna::LineSplitter(max_line) {}
 };
 
-template <typename OnLine, typename OnTooLong>
-bool LineSplitter::feed(std::string_view data, OnLine&& on_line, OnTooLong&& on_too_long) {
-  while (!stopped_ && !data.empty()) {
-    const size_t lf = data.find('\n');
-    if (lf == std::string_view::npos) {
-      if (partial_overflows(partial_.size() + data.size())) return overflow(on_too_long);
-      partial_.append(data);
-      return true;
-    }
-    if (partial_.empty()) {
-      if (!deliver(data.substr(0, lf), on_line, on_too_long)) break;
-    } else {
-      if (partial_overflows(partial_.size() + lf)) return overflow(on_too_long);
-      partial_.append(data.substr(0, lf));
-      std::string line = std::move(partial_);
-      partial_.clear();
-      if (!deliver(line, on_line, on_too_long)) break;
-    }
-    data.remove_prefix(lf + 1);
-  }
-  if (stopped_) partial_.clear();
-  return !stopped_;
-}
-
-template <typename OnLine, typename OnTooLong>
-bool LineSplitter::finish(OnLine&& on_line, OnTooLong&& on_too_long) {
-  if (stopped_ || partial_.empty()) return !stopped_;
-  std::string line = std::move(partial_);
-  partial_.clear();
-  return deliver(line, on_line, on_too_long);
-}
+// The command text of an EXEC as the report takes it: the text rule of
+// report files applied to the one line.
+std::string command_text(std::string_view exec_text);
 
 }  // namespace vurna::wire

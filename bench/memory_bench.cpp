@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/process_memory.h"
 #include "bench/report_generator.h"
 #include "report/command.h"
 
@@ -20,14 +21,6 @@ long peak_rss_kib() {
   return ru.ru_maxrss;
 }
 
-long current_rss_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,7 +28,7 @@ int main(int argc, char** argv) {
   o.commands = argc > 1 ? std::stoll(argv[1]) : 1000000;
   o.reject_every = 0;
   vurna::StandInPrinter printer;
-  const long base = current_rss_kib();
+  const long base = vurna::bench::current_rss_kib();
   vurna::Report report;
   int32_t n = 0;
   size_t text_bytes = 0;

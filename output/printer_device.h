@@ -2,12 +2,28 @@
 // orientation, pages and documents.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "output/drawing_surface.h"
 #include "report/page_setup.h"
 
 namespace vurna {
+
+// Pages first..last of a report, both counted from 1.
+struct PageSpan {
+  int32_t first = 1, last = 1;
+  friend bool operator==(const PageSpan&, const PageSpan&) = default;
+};
+
+// What to print of a report, as the printer dialog or the command line
+// chose it. The defaults print the whole report once.
+struct PrintChoice {
+  std::vector<PageSpan> pages;  // empty: every page
+  int copies = 1;
+  bool collate = true;  // 1 2 3 1 2 3 rather than 1 1 2 2 3 3
+};
 
 class PrinterDevice : public DrawingTarget, public PrinterPageSetup {
  public:
@@ -26,6 +42,21 @@ class PrinterDevice : public DrawingTarget, public PrinterPageSetup {
   // Why the last document could not be produced; empty when it was, or when
   // the device cannot tell (a spooler may still fail the job later).
   virtual std::string output_error() const { return {}; }
+
+  // The pages, copies and collation chosen for the next document.
+  virtual PrintChoice print_choice() const { return {}; }
+  // Whether the device makes the copies itself (a spooler does); otherwise
+  // the caller draws every copy.
+  virtual bool makes_copies() const { return false; }
+  // The name the next document goes by (the spooler's job name, a PDF's
+  // title).
+  virtual void set_document_name(const std::string&) {}
+  // The report page on show and the report's page count, for a dialog that
+  // offers the current page and page ranges.
+  virtual void set_document_pages(int32_t /*current*/, int32_t /*count*/) {}
+  // Ends the document under way without handing anything over: nothing of
+  // it reaches a printer or a file.
+  virtual void abandon_document() { end_document(); }
 };
 
 }  // namespace vurna

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "output/skip_lines.h"
 #include "report/text.h"
 
 namespace vurna {
@@ -68,9 +69,7 @@ void prn_print_to(PrinterDevice& printer, std::string_view text, int16_t x) {
   printer.print_line(text);
 }
 
-void prn_skip(PrinterDevice& printer, int16_t n) {
-  for (int k = 0; k <= n; ++k) printer.print_line({});
-}
+void prn_skip(PrinterDevice& printer, int16_t n) { skip_lines(printer, n); }
 
 void prn_line(PrinterDevice& printer, int16_t x, int16_t y) { printer.line_to(x, y); }
 

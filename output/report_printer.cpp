@@ -42,6 +42,11 @@ void print_item(const ReportItem& item, PrinterDevice& printer) {
 
 }  // namespace
 
+void RPT_printitem(const ReportItem& item, PrinterDevice& printer) {
+  apply_item_font(item, printer);
+  print_item(item, printer);
+}
+
 DialogOutcome RPT_printall(const Report& report, PrinterDevice& printer, PrinterDialog& diag) {
   return RPT_printall(report, printer, diag, {});
 }

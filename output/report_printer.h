@@ -10,7 +10,7 @@
 
 namespace vurna {
 
-struct DialogOutcome {
+struct [[nodiscard]] DialogOutcome {
   enum Kind { Accepted, Cancelled, Failed };
   Kind kind = Cancelled;
   std::string description;  // what went wrong, for Failed
@@ -43,5 +43,8 @@ using PrintProgress = std::function<void(int32_t item, int32_t item_count)>;
 DialogOutcome RPT_printall(const Report& report, PrinterDevice& printer, PrinterDialog& diag);
 DialogOutcome RPT_printall(const Report& report, PrinterDevice& printer, PrinterDialog& diag,
                            const PrintProgress& progress);
+
+// One item as RPT_printall prints it: its font, then its routine.
+void RPT_printitem(const ReportItem& item, PrinterDevice& printer);
 
 }  // namespace vurna

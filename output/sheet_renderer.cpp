@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "output/skip_lines.h"
 #include "report/number.h"
 #include "report/text.h"
 
@@ -20,10 +21,6 @@ void apply_item_font(const ReportItem& item, double zoom_divisor, DrawingSurface
   sheet.set_bold(item.bold);
   sheet.set_italic(item.italic);
   sheet.set_underline(item.underline);
-}
-
-void skip_lines(int32_t n, DrawingTarget& target) {
-  for (int32_t k = 0; k <= n; ++k) target.print_line({});
 }
 
 void draw_picture(const ReportItem& item, double zoom_divisor, DrawingSurface& sheet) {
@@ -54,7 +51,7 @@ void draw_item(const ReportItem& item, double zoom_divisor, DrawingSurface& shee
       sheet.print_line(item.arg1);
       break;
     case ItemKind::Skip:
-      skip_lines(whole_value(item.arg1), sheet);
+      skip_lines(sheet, whole_value(item.arg1));
       break;
     case ItemKind::Line:
       sheet.line_to(whole_value(item.arg1), whole_value(item.arg2));

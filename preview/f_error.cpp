@@ -1,9 +1,15 @@
 #include "preview/f_error.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
+#include <algorithm>
 
+#include "preview/error_list_model.h"
 #include "preview/f_print.h"
 #include "preview/glyphs.h"
 #include "preview/screen_metrics.h"
@@ -42,10 +48,16 @@ F_error::F_error(const WindowLookup& windows, QWidget* parent)
   label2->setFont(arial(9.75));
   place(label2, 480, 480, 7215, 375);
 
-  b_list_ = new QListWidget(this);
+  b_list_ = new QListView(this);
   b_list_->setObjectName(QStringLiteral("b_list"));
   b_list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  b_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Every line is one line of text: the view lays out a million of them
+  // without asking the model about each.
+  b_list_->setUniformItemSizes(true);
+  b_list_->installEventFilter(this);
   place(b_list_, 480, 1080, 3375, 3765);
+  add_copy_actions();
 
   b_info_ = new QLabel(this);
   b_info_->setObjectName(QStringLiteral("b_info"));
@@ -71,12 +83,75 @@ F_error::F_error(const WindowLookup& windows, QWidget* parent)
   setTabOrder(b_ok_, b_list_);
   b_ok_->setFocus();
   connect(b_ok_, &QPushButton::clicked, this, &QDialog::accept);
-  connect(b_list_, &QListWidget::itemSelectionChanged, this, &F_error::show_selected_message);
+}
+
+void F_error::add_copy_actions() {
+  auto* copy = new QAction(QStringLiteral("Copy"), this);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(copy, &QAction::triggered, this, &F_error::copy_lines);
+  auto* copy_all = new QAction(QStringLiteral("Copy all"), this);
+  connect(copy_all, &QAction::triggered, this, &F_error::copy_all_lines);
+  addAction(copy);
+  b_list_->addAction(copy);
+  b_list_->addAction(copy_all);
+  b_list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void F_error::set_entries(const std::vector<ErrorEntry>& entries) {
+  auto* old = model_;
+  model_ = new ErrorListModel(entries, this);
+  b_list_->setModel(model_);
+  delete old;
+  connect(b_list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &F_error::show_selected_message);
+}
+
+int F_error::line_count() const { return model_ != nullptr ? model_->rowCount() : 0; }
+
+QString F_error::line(int row) const { return model_ != nullptr ? model_->line(row) : QString(); }
+
+void F_error::select_line(int row) {
+  if (model_ == nullptr) return;
+  if (row < 0 || row >= model_->rowCount()) {
+    b_list_->clearSelection();
+    return;
+  }
+  b_list_->setCurrentIndex(model_->index(row));
+}
+
+int F_error::selected_line() const {
+  if (model_ == nullptr) return -1;
+  const QModelIndexList rows = b_list_->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void F_error::copy_lines() {
+  if (model_ == nullptr) return;
+  std::vector<int> rows;
+  for (const QModelIndex& i : b_list_->selectionModel()->selectedRows()) rows.push_back(i.row());
+  if (rows.empty()) return copy_all_lines();
+  std::sort(rows.begin(), rows.end());
+  QGuiApplication::clipboard()->setText(model_->copy_text(rows));
+}
+
+void F_error::copy_all_lines() {
+  if (model_ != nullptr) QGuiApplication::clipboard()->setText(model_->copy_text_all());
+}
+
+// The list view copies only its current line's text on Ctrl+C by itself;
+// the dialog's copy takes the key first.
+bool F_error::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == b_list_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    copy_lines();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void F_error::show_selected_message() {
-  const QList<QListWidgetItem*> selected = b_list_->selectedItems();
-  const int p = selected.isEmpty() ? -1 : b_list_->row(selected.constFirst());
+  const int p = selected_line();
   QString message;
   if (p >= 0) {
     if (const F_PRINT* window = windows_.window_by_number(tag_.toInt()))

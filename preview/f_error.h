@@ -4,13 +4,17 @@
 
 #include <QDialog>
 #include <QString>
+#include <vector>
+
+#include "report/report.h"
 
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 
 namespace vurna {
 
+class ErrorListModel;
 class WindowLookup;
 
 class F_error : public QDialog {
@@ -23,16 +27,37 @@ class F_error : public QDialog {
   void set_tag(const QString& tag) { tag_ = tag; }
   QString tag() const { return tag_; }
 
-  QListWidget* list() const { return b_list_; }
+  // The lines to list: the window's error entries, which stay as they are
+  // while the dialog is open. Nothing is built per entry.
+  void set_entries(const std::vector<ErrorEntry>& entries);
+
+  QListView* list() const { return b_list_; }
   QLabel* message_label() const { return b_info_; }
   QPushButton* ok_button() const { return b_ok_; }
 
+  int line_count() const;
+  QString line(int row) const;  // 0-based
+  // Selects the line at row (0-based); -1 clears the selection.
+  void select_line(int row);
+  int selected_line() const;  // -1 when none
+
+  // Puts the selected lines, or all when none is selected, on the clipboard
+  // as "(n)   command" + TAB + message, one per text line (Ctrl+C and the
+  // list's context menu).
+  void copy_lines();
+  void copy_all_lines();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void add_copy_actions();
   void show_selected_message();
 
   const WindowLookup& windows_;
   QString tag_;
-  QListWidget* b_list_;
+  QListView* b_list_;
+  ErrorListModel* model_ = nullptr;
   QLabel* b_info_;
   QPushButton* b_ok_;
 };

@@ -129,6 +129,7 @@ class F_PRINT : public QMainWindow {
   // f_print_commands.cpp
   void open_path(const QString& path);
   void set_read_commands_enabled(bool on);
+  QString job_name() const;
   void show_error(const QString& text);
   geom::Rect design_rect(const QPushButton* button) const;
 
@@ -154,6 +155,7 @@ class F_PRINT : public QMainWindow {
   bool opening_ = false;
   bool unloaded_ = false;
   bool abort_read_ = false;
+  bool printing_ = false;  // a print job runs (and serves the event loop)
 
   QWidget* client_ = nullptr;
   QPushButton* b_open_ = nullptr;

@@ -6,7 +6,9 @@
 
 #include "preview/busy_cursor.h"
 #include "preview/design.h"
+#include "output/print_job.h"
 #include "preview/f_print.h"
+#include "preview/print_progress.h"
 #include "preview/screen_metrics.h"
 #include "preview/sheet_widget.h"
 #include "report/report_file.h"
@@ -63,7 +65,7 @@ void F_PRINT::PVW_openfile() {
 }
 
 void F_PRINT::open_path(const QString& path) {
-  if (reading_) return;
+  if (reading_ || printing_) return;
   dialog_folder_ = QFileInfo(path).absolutePath();
   report_path_ = path;
   PVW_readfile();
@@ -94,14 +96,36 @@ void F_PRINT::PVW_savefile() {
   if (err) show_error(QString::fromStdString(err->message()));
 }
 
+// The job's name: the report file's name, or the window's caption when the
+// report came from a client.
+QString F_PRINT::job_name() const {
+  if (!report_path_.isEmpty()) return QFileInfo(report_path_).fileName();
+  return windowTitle();
+}
+
 void F_PRINT::print_report() {
-  if (reading_) return;  // the report is not complete yet
+  if (reading_ || printing_) return;  // the report is not complete yet, or printing
   QPointer<F_PRINT> self(this);
   std::unique_ptr<PrinterDialog> dialog = ctx_.dialogs.printer_dialog(this);
   if (!dialog) return;
-  const DialogOutcome outcome = RPT_printall(report_, ctx_.printer, *dialog);
-  if (self && outcome.kind == DialogOutcome::Failed)
-    show_error(QString::fromStdString(outcome.description));
+  ctx_.printer.set_document_name(job_name().toStdString());
+  ctx_.printer.set_document_pages(current_page_, report_.page_count());
+  printing_ = true;
+  set_read_commands_enabled(false);
+  DialogOutcome outcome;
+  {
+    // The event loop runs between pages: the window may be closed, and even
+    // deleted, before the next page; the job is then abandoned.
+    PrintProgressBox progress(this);
+    outcome = print_job(report_, ctx_.printer, *dialog,
+                        [&](int64_t done, int64_t all) {
+                          return progress.advance(done, all) && self && !self->unloaded_;
+                        });
+  }
+  if (!self) return;
+  printing_ = false;
+  set_read_commands_enabled(true);
+  if (outcome.kind == DialogOutcome::Failed) show_error(QString::fromStdString(outcome.description));
 }
 
 void F_PRINT::PVW_info(QPushButton* button, const QString& text) {

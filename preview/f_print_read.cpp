@@ -1,6 +1,5 @@
 // Reading a report file into the window, and the error list dialog.
 #include <QFile>
-#include <QListWidget>
 #include <QLabel>
 #include <QPointer>
 
@@ -16,9 +15,11 @@ void F_PRINT::PVW_readfile() {
   if (reading_) return;  // one read at a time into a report
   QPointer<F_PRINT> self(this);
   std::string text;
+  const std::string path = QFile::encodeName(report_path_).toStdString();
   {
     BusyCursor busy;
-    if (auto err = load_report_text(QFile::encodeName(report_path_).toStdString(), text)) {
+    // A FIFO or a device is refused here rather than waited on.
+    if (auto err = load_report_text(path, text)) {
       busy.release();
       show_error(QString::fromStdString(err->message()));
       return;
@@ -29,10 +30,13 @@ void F_PRINT::PVW_readfile() {
     ReadPacer pacer;
     // The event loop runs between lines: the window may be closed, and even
     // deleted, before the next line.
-    const bool completed = feed_report_text(text, report_, ctx_.printer, [&] {
-      pacer.between_lines();
-      return !self.isNull() && !self->abort_read_;
-    });
+    const bool completed = feed_report_text(
+        text, report_, ctx_.printer,
+        [&] {
+          pacer.between_lines();
+          return !self.isNull() && !self->abort_read_;
+        },
+        folder_of(path));
     if (!self) return;
     reading_ = false;
     set_read_commands_enabled(true);
@@ -51,10 +55,7 @@ void F_PRINT::PVW_showerror() {
   QPointer<F_error> dialog = new F_error(ctx_.windows, this);
   dialog->setWindowTitle(QStringLiteral("(") + tag_ + QStringLiteral(") ERROR"));
   dialog->set_tag(tag_);
-  QStringList lines;
-  lines.reserve(report_.error_count());
-  for (const ErrorEntry& e : report_.errors()) lines << QString::fromStdString(e.line_text);
-  dialog->list()->addItems(lines);
+  dialog->set_entries(report_.errors());
   dialog->message_label()->setText(QString::fromStdString(report_.PVW_inferror(1)));
   ctx_.dialogs.exec_dialog(*dialog);
   delete dialog.data();  // gone already if the window went with it

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 
+#include "report/command_table.h"
 #include "report/number.h"
 #include "report/text.h"
 
@@ -14,9 +15,10 @@ namespace {
 // The argument text split at its commas; only the pieces a command can read
 // are kept, plus the text after the first comma.
 struct Pieces {
+  static_assert(kPiecesRead >= 2, "the text after the first comma is kept with piece 2");
   std::string_view all;
-  std::string_view piece[3];
-  int count = 0;  // number of pieces, counted up to 3 ("3" means 3 or more)
+  std::string_view piece[kPiecesRead];
+  int count = 0;  // number of pieces, up to kPiecesRead (which means that many or more)
   std::string_view after_first;
 
   explicit Pieces(std::string_view args) : all(args) {
@@ -24,7 +26,7 @@ struct Pieces {
     for (;;) {
       const auto comma = rest.find(',');
       piece[count++] = rest.substr(0, comma);
-      if (comma == std::string_view::npos || count == 3) break;
+      if (comma == std::string_view::npos || count == kPiecesRead) break;
       rest.remove_prefix(comma + 1);
       if (count == 1) after_first = rest;
     }
@@ -32,46 +34,47 @@ struct Pieces {
   bool numeric(int k) const { return k <= count && is_numeric(piece[k - 1]); }
 };
 
-enum class Word {
-  SetPage, SetFontName, SetFontSize, SetFontItalic, SetFontBold, SetFontUnderline,
-  GotoXY, Print, PrintAt, PrintTo, Skip, Line, SetLineWidth, Box, Picture, None,
-};
+// The row of a word as it is written, or -1.
+int row_of(std::string_view u) {
+  for (int i = 0; i < kCommandCount; ++i)
+    if (kCommands[i].word.size() == u.size() && kCommands[i].word == u) return i;
+  return -1;
+}
 
-// The command word in upper case, compared by length first: every word of
-// the language is distinct, so at most four comparisons are made.
-Word command_word(std::string_view w) {
-  if (w.size() < 3 || w.size() > 16) return Word::None;
-  char up[16];
+// The row of a command word compared in upper case, or -1. Words mostly
+// arrive in upper case, so they are looked up as written first.
+int command_row(std::string_view w) {
+  if (w.empty() || w.size() > kLongestCommandWord) return -1;
+  const int row = row_of(w);
+  if (row >= 0) return row;
+  char up[kLongestCommandWord];
+  bool lower = false;
   for (size_t i = 0; i < w.size(); ++i) {
     const char c = w[i];
+    lower = lower || (c >= 'a' && c <= 'z');
     up[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  const std::string_view u(up, w.size());
-  switch (u.size()) {
-    case 3: return u == "BOX" ? Word::Box : Word::None;
-    case 4: return u == "SKIP" ? Word::Skip : u == "LINE" ? Word::Line : Word::None;
-    case 5: return u == "PRINT" ? Word::Print : Word::None;
-    case 6: return u == "GOTOXY" ? Word::GotoXY : Word::None;
-    case 7:
-      return u == "PRINTAT"   ? Word::PrintAt
-             : u == "PRINTTO" ? Word::PrintTo
-             : u == "SETPAGE" ? Word::SetPage
-             : u == "PICTURE" ? Word::Picture
-                              : Word::None;
-    case 11:
-      return u == "SETFONTNAME"   ? Word::SetFontName
-             : u == "SETFONTSIZE" ? Word::SetFontSize
-             : u == "SETFONTBOLD" ? Word::SetFontBold
-                                  : Word::None;
-    case 12: return u == "SETLINEWIDTH" ? Word::SetLineWidth : Word::None;
-    case 13: return u == "SETFONTITALIC" ? Word::SetFontItalic : Word::None;
-    case 16: return u == "SETFONTUNDERLINE" ? Word::SetFontUnderline : Word::None;
-    default: return Word::None;
-  }
+  return lower ? row_of(std::string_view(up, w.size())) : -1;
 }
 
 void reject(Report& report, int32_t n, std::string_view comm, std::string_view message) {
   report.PVW_adderror(error_line_text(n, comm), message);
+}
+
+// The PICTURE command: the file test on piece 1, with the file's folder in
+// front of a relative name.
+std::string_view picture(const Pieces& p, Report& report, std::string_view folder,
+                         std::string& message) {
+  const std::string all = picture_in_folder(p.all, folder);
+  // The folder, if any, then piece 1.
+  const size_t name_size = all.size() - p.all.size() + p.piece[0].size();
+  const std::string_view name = std::string_view(all).substr(0, name_size);
+  if (!picture_file_exists(name)) {
+    message = missing_file_message(trim_blanks(name));
+    return message;
+  }
+  report.RPT_picture(all);
+  return {};
 }
 
 void set_page(Report& report, PrinterPageSetup& printer, const Pieces& p) {
@@ -82,53 +85,43 @@ void set_page(Report& report, PrinterPageSetup& printer, const Pieces& p) {
   report.RPT_start(real_value(p.piece[0]), real_value(p.piece[1]), p.piece[2]);
 }
 
-// Applies an accepted word; returns the message when the command's test fails.
-std::string_view apply(Word word, const Pieces& p, Report& report, PrinterPageSetup& printer,
-                       std::string& message) {
-  switch (word) {
-    case Word::SetPage:
-      if (p.count < 3 || !p.numeric(1) || !p.numeric(2)) return kMsgTypeMismatch;
-      set_page(report, printer, p);
-      return {};
-    case Word::SetFontName: report.RPT_font(p.piece[0]); return {};
-    case Word::SetFontSize:
-      if (!p.numeric(1)) return kMsgTypeMismatch;
-      report.RPT_size(p.piece[0]);
-      return {};
-    case Word::SetFontItalic: report.RPT_italic(p.piece[0]); return {};
-    case Word::SetFontBold: report.RPT_bold(p.piece[0]); return {};
-    case Word::SetFontUnderline: report.RPT_underline(p.piece[0]); return {};
-    case Word::GotoXY:
-    case Word::Line:
-    case Word::Box:
-      if (!p.numeric(1) || !p.numeric(2)) return kMsgTypeMismatch;
-      if (word == Word::GotoXY) report.RPT_gotoxy(p.piece[0], p.piece[1]);
-      else if (word == Word::Line) report.RPT_line(p.piece[0], p.piece[1]);
-      else report.RPT_box(p.piece[0], p.piece[1]);
-      return {};
-    case Word::Print: report.RPT_print(p.all); return {};
-    case Word::PrintAt:
-    case Word::PrintTo:
-      if (p.count < 2 || !p.numeric(1)) return kMsgTypeMismatch;
-      if (word == Word::PrintAt) report.RPT_printat(p.piece[0], p.after_first);
-      else report.RPT_printto(p.piece[0], p.after_first);
-      return {};
-    case Word::Skip:
-    case Word::SetLineWidth:
-      if (!p.numeric(1)) return kMsgTypeMismatch;
-      if (word == Word::Skip) report.RPT_skip(p.piece[0]);
-      else report.RPT_linewidth(p.piece[0]);
-      return {};
-    case Word::Picture:
-      if (!picture_file_exists(p.piece[0])) {
-        message = missing_file_message(trim_blanks(p.piece[0]));
-        return message;
-      }
-      report.RPT_picture(p.all);
-      return {};
-    case Word::None: return kMsgUnrecognized;
+// The message when the pieces fail a command's check, or empty.
+std::string_view failed_check(const CommandRule& rule, const Pieces& p) {
+  if (p.count < rule.pieces) return kMsgTypeMismatch;
+  for (int k = 1, bits = rule.numbers; bits != 0; ++k, bits >>= 1)
+    if ((bits & 1) && !p.numeric(k)) return kMsgTypeMismatch;
+  return {};
+}
+
+// What each kind of row hands its building operation.
+#define VURNA_TAKES_Nothing
+#define VURNA_TAKES_Whole p.all
+#define VURNA_TAKES_First p.piece[0]
+#define VURNA_TAKES_FirstTwo p.piece[0], p.piece[1]
+#define VURNA_TAKES_FirstAndRest p.piece[0], p.after_first
+
+// Calls the building operation of an item command's row.
+void build(int row, const Pieces& p, Report& report) {
+  switch (kCommands[row].kind) {
+#define VURNA_ITEM_BUILD(kind, word, kword, takes, pieces, numbers, check, build, line) \
+  case ItemKind::kind: report.build(VURNA_TAKES_##takes); return;
+    VURNA_ITEM_COMMANDS(VURNA_ITEM_BUILD)
+#undef VURNA_ITEM_BUILD
   }
-  return kMsgUnrecognized;
+}
+
+// Applies the command of a row to its argument text; returns the message
+// when the command is rejected.
+std::string_view apply(int row, const Pieces& p, Report& report, PrinterPageSetup& printer,
+                       std::string_view folder, std::string& message) {
+  if (row < 0 || kCommands[row].takes == Takes::Nothing) return kMsgUnrecognized;
+  const CommandRule& rule = kCommands[row];
+  if (rule.check == Check::File) return picture(p, report, folder, message);
+  const std::string_view failed = failed_check(rule, p);
+  if (!failed.empty()) return failed;
+  if (rule.takes == Takes::PageSetup) set_page(report, printer, p);
+  else build(row, p, report);
+  return {};
 }
 
 }  // namespace
@@ -156,14 +149,25 @@ bool picture_file_exists(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
   struct stat st {};
   if (::stat(std::string(name).c_str(), &st) != 0) return false;
-  return !S_ISDIR(st.st_mode);
+  return S_ISREG(st.st_mode);
 }
 
-void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::string_view comm) {
+std::string picture_in_folder(std::string_view text, std::string_view folder) {
+  const std::string_view first = text.substr(0, text.find(','));
+  if (folder.empty() || first.empty() || first.front() == '/') return std::string(text);
+  std::string out(folder);
+  if (out.back() != '/') out += '/';
+  out += text;
+  return out;
+}
+
+void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::string_view comm,
+                 std::string_view picture_folder) {
   const std::string_view t = trim_blanks(comm);
   const auto open = t.find('(');
   if (open == std::string_view::npos) {
-    if (equals_upper(t, "PAGE")) report.RPT_page();
+    const int row = command_row(t);
+    if (row >= 0 && kCommands[row].takes == Takes::Nothing) build(row, Pieces({}), report);
     else if (!t.empty()) reject(report, n, comm, kMsgUnrecognized);
     return;
   }
@@ -175,7 +179,8 @@ void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::stri
   }
   const Pieces pieces(r.substr(0, r.size() - 1));
   std::string message_buffer;
-  const std::string_view message = apply(command_word(word), pieces, report, printer, message_buffer);
+  const std::string_view message =
+      apply(command_row(word), pieces, report, printer, picture_folder, message_buffer);
   if (!message.empty()) reject(report, n, comm, message);
 }
 

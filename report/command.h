@@ -19,14 +19,24 @@ std::string missing_file_message(std::string_view name);
 
 // Applies command number n (comm as received, a file line without its line
 // end) to the report, or appends one error entry. SETPAGE also turns the
-// printer and reads its page size into the report's paper size.
-void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::string_view comm);
+// printer and reads its page size into the report's paper size. A relative
+// PICTURE name is taken in picture_folder when it is not empty (the folder
+// of the report file that holds the command), and stored with that folder
+// in front, so that the picture is found wherever the report goes.
+void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::string_view comm,
+                 std::string_view picture_folder = {});
 
 // The error line text: "(" + n + ")   " + comm, untrimmed.
 std::string error_line_text(int32_t n, std::string_view comm);
 
-// Whether a PICTURE name names an existing file (not a folder); relative
-// names are taken from the current working directory.
+// Whether a PICTURE name names an existing regular file: a folder, a FIFO
+// or a device is no picture. Relative names are taken from the current
+// working directory.
 bool picture_file_exists(std::string_view name);
+
+// A PICTURE argument text with a relative first piece put in folder:
+// folder + "/" + text. Absolute names, empty names and an empty folder
+// leave the text as it is.
+std::string picture_in_folder(std::string_view text, std::string_view folder);
 
 }  // namespace vurna

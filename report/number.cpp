@@ -1,5 +1,6 @@
 #include "report/number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -40,6 +41,32 @@ std::string_view numeric_core(std::string_view s) {
   return core;
 }
 
+// The decimal exponent of a valid unsigned number's magnitude: 2 for
+// "123.4", -3 for "0.00123", 400 for "1" + 400 zeros + "e-10" + ... Far
+// exponents saturate; they only need their sign to tell too large from too
+// small. A number of zeros only has no magnitude and gives 0.
+int64_t magnitude_exponent(std::string_view core) {
+  constexpr int64_t kFar = int64_t{1} << 40;
+  const size_t epos = core.find_first_of("eE");
+  const std::string_view mantissa = core.substr(0, epos);
+  int64_t exponent = 0;
+  if (epos != std::string_view::npos) {
+    std::string_view e = core.substr(epos + 1);
+    const bool negative = !e.empty() && e.front() == '-';
+    if (!e.empty() && (e.front() == '-' || e.front() == '+')) e.remove_prefix(1);
+    for (const char c : e) exponent = std::min(kFar, exponent * 10 + (c - '0'));
+    if (negative) exponent = -exponent;
+  }
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_not_of("0.");
+  if (first == std::string_view::npos) return 0;
+  // A digit before the point at index i stands for 10^(point - 1 - i), one
+  // after it for 10^(point - i).
+  const int64_t place = first < point ? static_cast<int64_t>(point - 1 - first)
+                                      : -static_cast<int64_t>(first - point);
+  return exponent + std::clamp<int64_t>(place, -kFar, kFar);
+}
+
 }  // namespace
 
 bool is_numeric(std::string_view text) { return !numeric_core(text).empty(); }
@@ -56,11 +83,7 @@ std::optional<double> parse_number(std::string_view text) {
   const auto res = std::from_chars(core.data(), core.data() + core.size(), v,
                                    std::chars_format::general);
   if (res.ec == std::errc::result_out_of_range) {
-    // Too large or too small: decide by the exponent's sign and the digits.
-    const auto epos = core.find_first_of("eE");
-    const bool tiny = epos != std::string_view::npos &&
-                      epos + 1 < core.size() && core[epos + 1] == '-';
-    v = tiny ? 0.0 : DBL_MAX;
+    v = magnitude_exponent(core) < 0 ? 0.0 : DBL_MAX;
   } else if (res.ec != std::errc() || res.ptr != core.data() + core.size()) {
     return std::nullopt;
   }

@@ -9,13 +9,6 @@
 
 namespace vurna {
 
-std::string_view kind_word(ItemKind kind) {
-  static constexpr std::string_view words[kItemKindCount] = {
-      "PRINT", "PRINTAT", "PRINTTO", "GOTOXY", "SKIP",  "LINE",   "LINEWIDTH", "BOX",
-      "PICTURE", "PAGE",  "FONT",    "SIZE",   "BOLD",  "ITALIC", "UNDERLINE"};
-  return words[static_cast<int>(kind)];
-}
-
 bool ReportItem::tagged() const { return !trim_blanks(tag).empty(); }
 
 Report::Report() {

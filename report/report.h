@@ -11,18 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "report/command_table.h"
 #include "report/compact_text.h"
 
 namespace vurna {
-
-enum class ItemKind : uint8_t {
-  Print, PrintAt, PrintTo, GotoXY, Skip, Line, LineWidth, Box, Picture,
-  Page, Font, Size, Bold, Italic, Underline,
-};
-inline constexpr int kItemKindCount = 15;
-
-// The kind word of an item: "PRINT", "PRINTAT", ... "UNDERLINE".
-std::string_view kind_word(ItemKind kind);
 
 // One item as its readers see it. The views stay valid until the report is
 // restarted or destroyed.

@@ -1,15 +1,19 @@
 #include "report/report_file.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "report/command.h"
+#include "report/command_table.h"
 #include "report/number.h"
 
 namespace vurna {
@@ -34,27 +38,6 @@ class Fd {
  private:
   int fd_;
 };
-
-// Code points of Windows-1252's 0x80..0x9F; the five unassigned bytes map
-// to the C1 control of the same number.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -87,65 +70,18 @@ int create_temp_beside(const std::string& dest, std::string& temp_path) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n) {
-    // fast path over ASCII, eight bytes at a time
-    while (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (w & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    const unsigned char c = p[i];
-    if (c < 0x80) { ++i; continue; }
-    size_t len;
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-    else return false;
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += len;
-  }
-  return true;
-}
-
-std::string decode_report_bytes(std::string_view bytes) {
-  if (is_valid_utf8(bytes)) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    return std::string(bytes);
-  }
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) out += ch;
-    else if (c < 0xA0) append_utf8(out, kCp1252High[c - 0x80]);
-    else append_utf8(out, c);
-  }
-  return out;
-}
-
 std::optional<FileError> load_report_text(const std::string& path, std::string& utf8_out) {
   if (path.find('\0') != std::string::npos) return FileError{path, "invalid file name"};
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that opening a FIFO does not wait for a writer; only
+  // regular files are read on.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return error_from_errno(path, errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return error_from_errno(path, errno);
   if (S_ISDIR(st.st_mode)) return error_from_errno(path, EISDIR);
+  if (!S_ISREG(st.st_mode)) return FileError{path, kNotRegularFile};
   std::string bytes;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -156,27 +92,39 @@ std::optional<FileError> load_report_text(const std::string& path, std::string& 
     }
     bytes.append(buf, static_cast<size_t>(n));
   }
-  if (is_valid_utf8(bytes) && std::string_view(bytes).substr(0, 3) != "\xEF\xBB\xBF")
+  if (!text_needs_decoding(bytes))
     utf8_out = std::move(bytes);  // the common case needs no second copy
   else
-    utf8_out = decode_report_bytes(bytes);
+    utf8_out = decode_report_text(bytes);
   return std::nullopt;
 }
 
+int32_t next_line_number(int32_t n) {
+  return n < std::numeric_limits<int32_t>::max() ? n + 1 : n;
+}
+
+std::string folder_of(std::string_view path) {
+  const std::filesystem::path p{std::string(path)};
+  if (!p.has_parent_path()) return {};
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::absolute(p.parent_path(), ec);
+  return ec ? p.parent_path().string() : folder.lexically_normal().string();
+}
+
 bool feed_report_text(std::string_view text, Report& report, PrinterPageSetup& printer,
-                      const BetweenLines& between_lines) {
+                      const BetweenLines& between_lines, std::string_view picture_folder) {
   report.RPT_start(printer.page_width_twips(), printer.page_height_twips(), "VERTICAL");
   if (between_lines && !between_lines()) return false;
   report.PVW_inierror();
   int32_t line_number = 0;
   bool completed = true;
   for_each_line(text, [&](std::string_view line) {
-    ++line_number;
+    line_number = next_line_number(line_number);
     if (between_lines && !between_lines()) {
       completed = false;
       return false;
     }
-    PVW_command(report, printer, line_number, line);
+    PVW_command(report, printer, line_number, line, picture_folder);
     return true;
   });
   return completed;
@@ -187,12 +135,13 @@ std::optional<FileError> read_report_file(const std::string& path, Report& repor
                                           const BetweenLines& between_lines) {
   std::string text;
   if (auto err = load_report_text(path, text)) return err;
-  feed_report_text(text, report, printer, between_lines);
+  feed_report_text(text, report, printer, between_lines, folder_of(path));
   return std::nullopt;
 }
 
 std::string setpage_line(const Report& report) {
-  std::string line = "SETPAGE(";
+  std::string line(kCommands[kSetPageRow].word);
+  line += '(';
   line += format_decimal15(report.page_width());
   line += ',';
   line += format_decimal15(report.page_height());
@@ -201,36 +150,23 @@ std::string setpage_line(const Report& report) {
 }
 
 void append_item_line(std::string& out, const ReportItem& it) {
-  auto one = [&](std::string_view word, std::string_view a) {
-    out += word;
+  const CommandRule& command = item_command(it.kind);
+  out += command.word;
+  auto args = [&](std::string_view a, std::string_view b, bool two) {
     out += '(';
     out += a;
+    if (two) {
+      out += ',';
+      out += b;
+    }
     out += ')';
   };
-  auto two = [&](std::string_view word, std::string_view a, std::string_view b) {
-    out += word;
-    out += '(';
-    out += a;
-    out += ',';
-    out += b;
-    out += ')';
-  };
-  switch (it.kind) {
-    case ItemKind::Print: one("PRINT", it.arg1); break;
-    case ItemKind::PrintAt: two("PRINTAT", it.arg2, it.arg1); break;
-    case ItemKind::PrintTo: two("PRINTTO", it.arg2, it.arg1); break;
-    case ItemKind::GotoXY: two("GOTOXY", it.arg1, it.arg2); break;
-    case ItemKind::Skip: one("SKIP", it.arg1); break;
-    case ItemKind::Line: two("LINE", it.arg1, it.arg2); break;
-    case ItemKind::LineWidth: one("SETLINEWIDTH", it.arg1); break;
-    case ItemKind::Box: two("BOX", it.arg1, it.arg2); break;
-    case ItemKind::Picture: one("PICTURE", it.arg1); break;
-    case ItemKind::Page: out += "PAGE"; break;
-    case ItemKind::Font: one("SETFONTNAME", it.arg1); break;
-    case ItemKind::Size: one("SETFONTSIZE", it.arg1); break;
-    case ItemKind::Bold: one("SETFONTBOLD", it.arg1); break;
-    case ItemKind::Italic: one("SETFONTITALIC", it.arg1); break;
-    case ItemKind::Underline: one("SETFONTUNDERLINE", it.arg1); break;
+  switch (command.line) {
+    case LineForm::None:
+    case LineForm::Bare: break;
+    case LineForm::Arg1: args(it.arg1, {}, false); break;
+    case LineForm::Arg1Arg2: args(it.arg1, it.arg2, true); break;
+    case LineForm::Arg2Arg1: args(it.arg2, it.arg1, true); break;
   }
 }
 
@@ -264,6 +200,105 @@ std::string report_file_text(const Report& report) {
   return text;
 }
 
+namespace {
+
+size_t report_file_size(const Report& report) {
+  size_t size = 0;
+  produce_report_file(report, [&](std::string_view chunk) {
+    size += chunk.size();
+    return true;
+  });
+  return size;
+}
+
+// Writes the report's file to fd from its start; 0 or the errno of the
+// failure.
+int write_report_to(int fd, const Report& report) {
+  int err = 0;
+  const bool written = produce_report_file(report, [&](std::string_view chunk) {
+    if (write_all(fd, chunk.data(), chunk.size())) return true;
+    err = errno;
+    return false;
+  });
+  return written ? 0 : (err != 0 ? err : EIO);
+}
+
+// Whether the file system holding fd has room for size bytes in place of
+// what the file holds now.
+int room_for(int fd, const struct stat& st, size_t size) {
+  struct statvfs vfs {};
+  if (::fstatvfs(fd, &vfs) != 0) return 0;  // nothing to tell: the write will say
+  const auto held = static_cast<unsigned long long>(st.st_blocks) * 512ull;
+  const unsigned long long free_bytes =
+      static_cast<unsigned long long>(vfs.f_bavail) * static_cast<unsigned long long>(vfs.f_frsize);
+  if (size > held && size - held > free_bytes) return ENOSPC;
+  // Take the blocks now where the file system can, so that the write
+  // cannot run out of them half way.
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
+    return errno;
+  return 0;
+}
+
+// Overwrites the existing file dest: its inode, owner, permissions and hard
+// links stay. Nothing is changed unless there is room for the whole file.
+std::optional<FileError> write_in_place(const std::string& path, const std::string& dest,
+                                        const Report& report) {
+  Fd fd(::open(dest.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) return error_from_errno(path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return error_from_errno(path, errno);
+  if (!S_ISREG(st.st_mode)) return FileError{path, kNotRegularFile};
+  const size_t size = report_file_size(report);
+  if (const int err = room_for(fd.get(), st, size)) return error_from_errno(path, err);
+  int err = write_report_to(fd.get(), report);
+  if (err == 0 && ::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) err = errno;
+  if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
+  if (::close(fd.release()) != 0 && err == 0) err = errno;
+  if (err != 0) return error_from_errno(path, err);
+  return std::nullopt;
+}
+
+// Whether a new file renamed over dest would keep what its user sees of
+// it: the folder must let us rename, and the file must have no other links
+// and be ours.
+bool replace_keeps_file(const std::string& dest, const struct stat& old) {
+  if (old.st_nlink > 1 || old.st_uid != ::geteuid()) return false;
+  const std::filesystem::path d(dest);
+  const std::string dir = d.has_parent_path() ? d.parent_path().string() : ".";
+  return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// The atomic way: a temporary file beside dest, renamed over it. Returns
+// nullopt when done; sets in_place_instead when the temporary file cannot
+// take the old file's group, so that the caller writes in place.
+std::optional<FileError> replace_file(const std::string& path, const std::string& dest,
+                                      const struct stat* old, const Report& report,
+                                      bool& in_place_instead) {
+  std::string temp;
+  Fd fd(create_temp_beside(dest, temp));
+  if (fd.get() < 0) return error_from_errno(path, errno);
+  struct stat mine {};
+  if (old != nullptr && ::fstat(fd.get(), &mine) == 0 && mine.st_gid != old->st_gid &&
+      ::fchown(fd.get(), static_cast<uid_t>(-1), old->st_gid) != 0) {
+    ::unlink(temp.c_str());
+    in_place_instead = true;
+    return std::nullopt;
+  }
+  int err = write_report_to(fd.get(), report);
+  if (err == 0 && old != nullptr) ::fchmod(fd.get(), old->st_mode & 07777);
+  if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
+  if (::close(fd.release()) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), dest.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return error_from_errno(path, err);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<FileError> write_report_file(const std::string& path, const Report& report) {
   if (path.empty() || path.find('\0') != std::string::npos)
     return FileError{path, "invalid file name"};
@@ -277,28 +312,13 @@ std::optional<FileError> write_report_file(const std::string& path, const Report
   struct stat old {};
   const bool exists = ::stat(dest.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return error_from_errno(path, EISDIR);
+  if (exists && !S_ISREG(old.st_mode)) return FileError{path, kNotRegularFile};
   if (exists && ::access(dest.c_str(), W_OK) != 0) return error_from_errno(path, errno);
-
-  std::string temp;
-  Fd fd(create_temp_beside(dest, temp));
-  if (fd.get() < 0) return error_from_errno(path, errno);
-  int err = 0;
-  const bool written = produce_report_file(report, [&](std::string_view chunk) {
-    if (write_all(fd.get(), chunk.data(), chunk.size())) return true;
-    err = errno;
-    return false;
-  });
-  if (written && exists) ::fchmod(fd.get(), old.st_mode & 07777);
-  if (written && ::fsync(fd.get()) != 0) err = errno;
-  const int raw = fd.release();
-  if (::close(raw) != 0 && err == 0) err = errno;
-  if (!written && err == 0) err = EIO;
-  if (err == 0 && ::rename(temp.c_str(), dest.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return error_from_errno(path, err);
-  }
-  return std::nullopt;
+  if (exists && !replace_keeps_file(dest, old)) return write_in_place(path, dest, report);
+  bool in_place = false;
+  auto err = replace_file(path, dest, exists ? &old : nullptr, report, in_place);
+  if (in_place) return write_in_place(path, dest, report);
+  return err;
 }
 
 }  // namespace vurna

@@ -1,9 +1,10 @@
 // Report files: text, one command per line.
 //
-// Reading accepts CR LF, LF alone and a last line without an end. A file
-// that is valid UTF-8 is read as UTF-8 (a leading byte-order mark is
-// dropped); any other file is read as Windows-1252, so legacy 8-bit files
-// still open. Files are written as UTF-8 with CR LF line ends.
+// Reading follows the text rule of report/encoding.h: CR LF, LF and CR alone
+// end a line, each line is UTF-8 when it is valid UTF-8 and Windows-1252
+// otherwise, a byte-order mark is dropped and a UTF-16 file is turned into
+// UTF-8. Only regular files are read. Files are written as UTF-8 with CR LF
+// line ends.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/encoding.h"
 #include "report/page_setup.h"
 #include "report/report.h"
 
@@ -24,28 +26,14 @@ struct FileError {
   std::string message() const;  // "<path>: <reason>"
 };
 
-// Reads a whole file and decodes it to UTF-8. The output is untouched on
+// The reason given for a path that names a FIFO, a device or a socket.
+inline constexpr const char* kNotRegularFile = "not a regular file";
+
+// Reads a whole regular file and decodes it to UTF-8. A FIFO, a device or
+// a folder is refused without waiting on it. The output is untouched on
 // failure.
-std::optional<FileError> load_report_text(const std::string& path, std::string& utf8_out);
-
-// Decoding rule on its own: UTF-8 when valid (without a leading BOM),
-// otherwise Windows-1252 turned into UTF-8.
-std::string decode_report_bytes(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
-
-// Calls f(line) for every line of text, without its line end.
-template <typename F>
-void for_each_line(std::string_view text, F&& f) {
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const size_t lf = text.find('\n', pos);
-    size_t end = lf == std::string_view::npos ? text.size() : lf;
-    const size_t next = lf == std::string_view::npos ? text.size() : lf + 1;
-    if (lf != std::string_view::npos && end > pos && text[end - 1] == '\r') --end;
-    if (!f(text.substr(pos, end - pos))) return;
-    pos = next;
-  }
-}
+[[nodiscard]] std::optional<FileError> load_report_text(const std::string& path,
+                                                       std::string& utf8_out);
 
 // Runs between lines while a file is read; returns false to stop reading
 // (the window that reads has gone).
@@ -54,16 +42,27 @@ using BetweenLines = std::function<bool()>;
 // Feeds decoded text to the command language as a file read does: restarts
 // the report with the printer's page size and "VERTICAL", empties the error
 // list, then hands every line to PVW_command with its 1-based line number,
-// calling between_lines after the restart and before every line. Returns
+// calling between_lines after the restart and before every line. Line
+// numbers stop at the largest 32-bit number. A relative PICTURE name is
+// taken in picture_folder (the file's folder) when one is given. Returns
 // false when between_lines stopped the read.
 bool feed_report_text(std::string_view text, Report& report, PrinterPageSetup& printer,
-                      const BetweenLines& between_lines = {});
+                      const BetweenLines& between_lines = {},
+                      std::string_view picture_folder = {});
 
-// load_report_text followed by feed_report_text. On a file error the report
-// is left exactly as it was.
-std::optional<FileError> read_report_file(const std::string& path, Report& report,
-                                          PrinterPageSetup& printer,
-                                          const BetweenLines& between_lines = {});
+// The number of the line after line n: n + 1, staying at the largest
+// 32-bit number once there.
+int32_t next_line_number(int32_t n);
+
+// The folder of a file's path, in which its relative PICTURE names are
+// found: "" for a bare name (the working folder).
+std::string folder_of(std::string_view path);
+
+// load_report_text followed by feed_report_text with the file's folder for
+// its pictures. On a file error the report is left exactly as it was.
+[[nodiscard]] std::optional<FileError> read_report_file(const std::string& path, Report& report,
+                                                       PrinterPageSetup& printer,
+                                                       const BetweenLines& between_lines = {});
 
 // The file's first line: SETPAGE(w,h,HORIZONTAL|VERTICAL).
 std::string setpage_line(const Report& report);
@@ -72,9 +71,14 @@ void append_item_line(std::string& out, const ReportItem& item);
 // The whole file text, CR LF after every line.
 std::string report_file_text(const Report& report);
 
-// Writes the report to path. The file is written beside its destination
-// under a temporary name, flushed to disk and then renamed over the old
-// file, so a failed write leaves any earlier file untouched.
-std::optional<FileError> write_report_file(const std::string& path, const Report& report);
+// Writes the report to path. Where the folder allows it, the file is
+// written beside its destination under a temporary name, flushed to disk
+// and renamed over the old file, so a failed write leaves any earlier file
+// untouched. Where it does not (a folder the user may not write), or where
+// a replacement would change the file's owner or break its hard links, the
+// file is written in place once there is room for all of it. A destination
+// that is not a regular file is refused.
+[[nodiscard]] std::optional<FileError> write_report_file(const std::string& path,
+                                                        const Report& report);
 
 }  // namespace vurna

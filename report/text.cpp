@@ -12,12 +12,6 @@ static char upper_ascii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string to_upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = upper_ascii(c);
-  return out;
-}
-
 bool equals_upper(std::string_view s, std::string_view upper_word) {
   if (s.size() != upper_word.size()) return false;
   for (size_t i = 0; i < s.size(); ++i)

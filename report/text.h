@@ -11,11 +11,6 @@ namespace vurna {
 // Exact, case-sensitive comparison.
 int str_find(std::string_view s, std::string_view t);
 
-template <typename T>
-constexpr T max_of(T a, T b) { return a < b ? b : a; }
-template <typename T>
-constexpr T min_of(T a, T b) { return b < a ? b : a; }
-
 // Removes leading and trailing space characters (only ' ').
 inline std::string_view trim_blanks(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -24,8 +19,8 @@ inline std::string_view trim_blanks(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-// ASCII upper case; other bytes (including UTF-8 sequences) are kept.
-std::string to_upper(std::string_view s);
+// Whether s in ASCII upper case equals upper_word; other bytes (including
+// UTF-8 sequences) are compared as they are.
 bool equals_upper(std::string_view s, std::string_view upper_word);
 
 }  // namespace vurna

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -198,4 +200,68 @@ TEST(CommandLanguage, EnormousNumbersNeverOverflow) {
   run.cmd("SETPAGE(1e999,-1e999,VERTICAL)");
   EXPECT_EQ(run.report.error_count(), 0);
   EXPECT_GT(run.report.page_width(), 1e300);
+}
+
+TEST(CommandLanguage, OnlyARegularFileIsAPicture) {
+  const auto dir = std::filesystem::temp_directory_path() / "vurna-cmd-nonregular";
+  std::filesystem::create_directories(dir);
+  const auto fifo = (dir / "pipe.png").string();
+  ::mkfifo(fifo.c_str(), 0600);
+  struct Row {
+    const char* name;
+    std::string path;
+  };
+  const Row rows[] = {
+      {"a folder", dir.string()},
+      {"a FIFO", fifo},
+      {"a device that never ends", "/dev/zero"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Session run;
+    run.cmd("PICTURE(" + r.path + ")");
+    EXPECT_EQ(run.report.item_count(), 0);
+    ASSERT_EQ(run.report.error_count(), 1);
+    EXPECT_EQ(run.report.error(1).message, "Can not find file '" + r.path + "'");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLanguage, RelativePictureNamesInAFileFolder) {
+  const auto dir = std::filesystem::temp_directory_path() / "vurna-cmd-folder";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "logo.png") << "beside the report";
+  const std::string folder = dir.string();
+  struct Row {
+    const char* name;
+    const char* command;
+    std::string arg1;     // the item's text, empty when rejected
+    std::string message;  // the rejection, empty when accepted
+  };
+  const Row rows[] = {
+      {"relative name beside the file", "PICTURE(logo.png)", folder + "/logo.png", ""},
+      {"the rest of the text follows", "PICTURE(logo.png,x)", folder + "/logo.png,x", ""},
+      {"absolute name kept", "PICTURE(/nonexistent/logo.png)", "",
+       "Can not find file '/nonexistent/logo.png'"},
+      {"missing relative name says where it looked", "PICTURE(gone.png)", "",
+       "Can not find file '" + folder + "/gone.png'"},
+      {"empty name", "PICTURE()", "", "Can not find file ''"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Session run;
+    PVW_command(run.report, run.printer, 1, r.command, folder);
+    if (r.message.empty()) {
+      ASSERT_EQ(run.report.item_count(), 1);
+      EXPECT_EQ(run.report.item(1).arg1, r.arg1);
+    } else {
+      ASSERT_EQ(run.report.error_count(), 1);
+      EXPECT_EQ(run.report.error(1).message, r.message);
+    }
+  }
+  // Without a folder the working folder counts, as for a conversation.
+  Session run;
+  run.cmd("PICTURE(logo.png)");
+  EXPECT_EQ(run.report.error_count(), std::filesystem::exists("logo.png") ? 0 : 1);
+  std::filesystem::remove_all(dir);
 }

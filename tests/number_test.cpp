@@ -40,6 +40,31 @@ TEST(Number, EnormousValuesAreClampedNotOverflowed) {
   EXPECT_EQ(round_half_even_i16(-40000), -32768);
 }
 
+TEST(Number, ManyDigitsAreJudgedByTheNumbersMagnitude) {
+  const std::string zeros(400, '0');
+  struct Row {
+    const char* name;
+    std::string text;
+    double value;
+  };
+  const Row rows[] = {
+      {"tiny fraction without exponent", "0." + zeros + "1", 0.0},
+      {"huge mantissa with negative exponent", "1" + zeros + "e-10", DBL_MAX},
+      {"tiny fraction with positive exponent", "0." + zeros + "1e+5", 0.0},
+      {"negative huge mantissa", "-1" + zeros + "e-10", -DBL_MAX},
+      {"leading zeros before a huge number", "000" + zeros + "1" + zeros, DBL_MAX},
+      {"huge mantissa brought into range", "1" + zeros + "e-400", 1.0},
+      {"exponent with many digits", "1e-5" + zeros, 0.0},
+      {"exponent with many leading zeros", "1e-" + zeros + "5", 1e-5},
+      {"zero with an enormous exponent", "0.000e99999", 0.0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(parse_number(r.text).has_value());
+    EXPECT_DOUBLE_EQ(*parse_number(r.text), r.value);
+  }
+}
+
 TEST(Number, WholeValuesRoundHalfToEven) {
   const std::pair<double, int32_t> cases[] = {
       {2.5, 2}, {3.5, 4}, {-1.5, -2}, {-2.5, -2}, {10.4, 10}, {10.5, 10},

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -225,14 +227,13 @@ TEST(ReportFile, FailedWriteKeepsTheOldFile) {
     ASSERT_TRUE(err);
     EXPECT_EQ(err->path, ro);
   }
-  // a folder that cannot be written
+  // a folder that cannot be written takes no new file
   fs::create_directory(dir.file("locked"));
-  write_bytes(dir.file("locked/job.VRN"), "OLD");
   ::chmod(dir.file("locked").c_str(), 0555);
   if (::geteuid() != 0) {
     EXPECT_TRUE(write_report_file(dir.file("locked/job.VRN"), r));
   }
-  EXPECT_EQ(read_bytes(dir.file("locked/job.VRN")), "OLD");
+  EXPECT_FALSE(fs::exists(dir.file("locked/job.VRN")));
   // a folder that does not exist
   EXPECT_TRUE(write_report_file(dir.file("nowhere/job.VRN"), r));
 }
@@ -253,4 +254,138 @@ TEST(ReportFile, WriteReplacesAndKeepsPermissions) {
   int files = 0;
   for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) { (void)e; ++files; }
   EXPECT_EQ(files, 1);
+}
+
+TEST(ReportFileReader, OneEightBitByteLeavesTheOtherLinesAlone) {
+  // UTF-8 on line 2, one Windows-1252 byte on line 43, a byte-order mark.
+  std::string file = "\xEF\xBB\xBFSETPAGE(80,60,VERTICAL)\r\nPRINT(caf\xC3\xA9 cr\xC3\xA8me)\r\n";
+  for (int line = 3; line < 43; ++line) file += "PRINT(x)\r\n";
+  file += "PRINT(na\xEFve)\r\n";
+  TempDir dir;
+  const std::string path = dir.file("mixed.VRN");
+  write_bytes(path, file);
+  StandInPrinter printer;
+  Report r;
+  ASSERT_FALSE(read_report_file(path, r, printer));
+  EXPECT_EQ(r.error_count(), 0);
+  EXPECT_EQ(r.page_width(), 80);
+  ASSERT_EQ(r.item_count(), 42);
+  EXPECT_EQ(r.item(1).arg1, "caf\xC3\xA9 cr\xC3\xA8me");
+  EXPECT_EQ(r.item(42).arg1, "na\xC3\xAFve");
+}
+
+TEST(ReportFileReader, StrayCarriageReturnsAreLineEnds) {
+  struct Row {
+    const char* name;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"CR CR LF", "SETPAGE(80,60,VERTICAL)\r\r\nPRINT(a)\r\r\nPAGE\r\r\nPRINT(b)\r\r\n"},
+      {"CR only", "SETPAGE(80,60,VERTICAL)\rPRINT(a)\rPAGE\rPRINT(b)\r"},
+      {"last line PAGE and CR", "SETPAGE(80,60,VERTICAL)\nPRINT(a)\nPAGE\nPRINT(b)\nPAGE\r"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StandInPrinter printer;
+    Report r;
+    feed_report_text(row.text, r, printer);
+    EXPECT_EQ(r.error_count(), 0) << (r.error_count() ? r.error(1).line_text : "");
+    EXPECT_EQ(r.page_width(), 80);
+    ASSERT_GE(r.item_count(), 3);
+    EXPECT_EQ(r.item(1).arg1, "a");
+    EXPECT_EQ(r.item(3).arg1, "b");
+  }
+}
+
+TEST(ReportFileReader, LineNumbersStopAtTheLargestNumber) {
+  EXPECT_EQ(next_line_number(0), 1);
+  EXPECT_EQ(next_line_number(41), 42);
+  EXPECT_EQ(next_line_number(std::numeric_limits<int32_t>::max()),
+            std::numeric_limits<int32_t>::max());
+}
+
+TEST(ReportFileReader, OnlyRegularFilesAreRead) {
+  TempDir dir;
+  const std::string fifo = dir.file("pipe.VRN");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Row {
+    const char* name;
+    std::string path;
+  };
+  const Row rows[] = {
+      {"a FIFO nobody writes to", fifo},
+      {"a device without end", "/dev/zero"},
+      {"an empty device", "/dev/null"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StandInPrinter printer;
+    Report r = build({"PRINT(keep me)"}, printer);
+    const auto err = read_report_file(row.path, r, printer);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->message(), row.path + ": not a regular file");
+    EXPECT_EQ(r.item_count(), 1);
+  }
+}
+
+TEST(ReportFileReader, RelativePicturesAreFoundBesideTheFile) {
+  TempDir dir;
+  fs::create_directory(dir.file("client"));
+  write_bytes(dir.file("client/logo.png"), "a picture");
+  write_bytes(dir.file("client/pic.VRN"),
+              "SETPAGE(80,60,VERTICAL)\r\nPICTURE(logo.png)\r\nPICTURE(missing.png)\r\n");
+  StandInPrinter printer;
+  Report r;
+  ASSERT_FALSE(read_report_file(dir.file("client/pic.VRN"), r, printer));
+  ASSERT_EQ(r.item_count(), 1);
+  EXPECT_EQ(r.item(1).arg1, dir.file("client/logo.png"));
+  ASSERT_EQ(r.error_count(), 1);
+  EXPECT_EQ(r.error(1).message, "Can not find file '" + dir.file("client/missing.png") + "'");
+  EXPECT_EQ(folder_of("pic.VRN"), "");
+  EXPECT_EQ(folder_of("/a/b/pic.VRN"), "/a/b");
+  EXPECT_EQ(folder_of("b/pic.VRN"), (fs::current_path() / "b").string());
+}
+
+TEST(ReportFile, WriteKeepsLinksOwnerAndInodeWhereAReplaceWouldNot) {
+  TempDir dir;
+  StandInPrinter printer;
+  const Report r = build({"PRINT(new)"}, printer);
+  const std::string expected = "SETPAGE(80,60,VERTICAL)\r\nPRINT(new)\r\n";
+  struct Row {
+    const char* name;
+    std::function<bool(const std::string&)> prepare;  // false: cannot be set up here
+  };
+  const Row rows[] = {
+      {"a file with a second hard link",
+       [&](const std::string& p) { return ::link(p.c_str(), (p + ".link").c_str()) == 0; }},
+      {"a file of another owner", [](const std::string& p) {
+         return ::geteuid() == 0 && ::chown(p.c_str(), 65534, 65534) == 0;
+       }},
+      {"a folder that cannot be written", [&](const std::string& p) {
+         return ::geteuid() != 0 && ::chmod(fs::path(p).parent_path().c_str(), 0555) == 0;
+       }},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string folder = dir.file("case" + std::to_string(++n));
+    fs::create_directory(folder);
+    const std::string path = folder + "/job.VRN";
+    write_bytes(path, "OLD CONTENT THAT IS LONGER THAN THE NEW ONE\r\n");
+    ::chmod(path.c_str(), 0666);
+    if (!row.prepare(path)) continue;
+    struct stat before {}, after {};
+    ::stat(path.c_str(), &before);
+    ASSERT_FALSE(write_report_file(path, r));
+    ::chmod(folder.c_str(), 0755);
+    ::stat(path.c_str(), &after);
+    EXPECT_EQ(read_bytes(path), expected);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (before.st_nlink > 1) {
+      EXPECT_EQ(read_bytes(path + ".link"), expected);
+    }
+  }
 }

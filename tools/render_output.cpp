@@ -1,7 +1,6 @@
 #include "render_output.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <malloc.h>
@@ -9,9 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "output/output_file.h"
+#include "output/print_job.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
-#include "output/report_printer.h"
 #include "output/sheet_renderer.h"
 #include "progress.h"
 #include "render_report.h"
@@ -30,26 +30,47 @@ int fail(const std::string& what, int code) {
 
 QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-int print_report(const Report& report, QtPrinterDevice& printer) {
+QPageSize::PageSizeId page_size_id(const Paper& paper) {
+  const std::string name = paper.name;
+  if (name == "Letter") return QPageSize::Letter;
+  if (name == "Legal") return QPageSize::Legal;
+  if (name == "A3") return QPageSize::A3;
+  if (name == "A5") return QPageSize::A5;
+  return QPageSize::A4;
+}
+
+// The job's name: the report file's name without its folder.
+std::string job_name(const std::string& report) {
+  if (report == "-") return "standard input";
+  const size_t slash = report.rfind('/');
+  return slash == std::string::npos ? report : report.substr(slash + 1);
+}
+
+int print_report(const Report& report, QtPrinterDevice& printer, const Options& o) {
+  if (chosen_pages(o.choice, report.page_count()).empty())
+    return fail("--pages selects none of the report's " + std::to_string(report.page_count()) +
+                    " page(s)",
+                kUsage);
   AcceptingPrinterDialog dialog;
-  ProgressLine progress("printing item");
-  const DialogOutcome outcome = RPT_printall(
-      report, printer, dialog, [&](int32_t i, int32_t n) { progress.update(i, n); });
+  ProgressLine progress("printing page");
+  printer.set_print_choice(o.choice);
+  printer.set_document_name(job_name(o.report()));
+  const DialogOutcome outcome = print_job(report, printer, dialog, [&](int64_t done, int64_t all) {
+    progress.update(done, all);
+    return true;
+  });
   if (outcome.kind != DialogOutcome::Accepted) return fail(outcome.description, kOutputError);
   return kOk;
 }
 
 int write_pdf(const Options& o) {
   QtPrinterDevice printer;
-  const QString out = qstr(o.out);
-  QFile::remove(out);
-  printer.print_to_pdf(out);
+  printer.print_to_pdf(qstr(o.out), page_size_id(*o.paper));
   Report report;
-  if (!read_report(o.report, report, printer)) return kFileError;
+  if (!read_report(o.report(), report, printer)) return kFileError;
   print_errors(report, stderr);
-  if (const int code = print_report(report, printer); code != kOk) return code;
-  if (!QFileInfo(out).isFile()) return fail("the report prints nothing: no PDF was written", kOutputError);
-  return kOk;
+  if (report.item_count() == 0) return fail("the report prints nothing: no PDF was written", kOutputError);
+  return print_report(report, printer, o);
 }
 
 int print_on_printer(const Options& o) {
@@ -61,9 +82,12 @@ int print_on_printer(const Options& o) {
     return fail("no printer is available", kOutputError);
   }
   Report report;
-  if (!read_report(o.report, report, printer)) return kFileError;
+  if (!read_report(o.report(), report, printer)) return kFileError;
   print_errors(report, stderr);
-  return print_report(report, printer);
+  if (report.item_count() == 0) return fail("the report prints nothing: no job was sent", kOutputError);
+  const int code = print_report(report, printer, o);
+  if (code == kOk) std::printf("request id is %s (1 file(s))\n", printer.last_job().c_str());
+  return code;
 }
 
 std::vector<int> pages_to_draw(const Options& o, const Report& report) {
@@ -73,10 +97,28 @@ std::vector<int> pages_to_draw(const Options& o, const Report& report) {
   return pages;
 }
 
+// Encodes the image as PNG and puts it at file, complete or not at all.
+bool save_png(const QImage& image, const std::string& file, std::string& error) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(image)) {
+    error = file + ": " + writer.errorString().toStdString();
+    return false;
+  }
+  OutputFile out(file);
+  const QByteArray& bytes = buffer.data();
+  if (!out.write(bytes.constData(), static_cast<size_t>(bytes.size())) || !out.commit()) {
+    error = out.error();
+    return false;
+  }
+  return true;
+}
+
 int write_png(const Options& o) {
-  StandInPrinter stand_in;
+  StandInPrinter stand_in(o.paper->width, o.paper->height);
   Report report;
-  if (!read_report(o.report, report, stand_in)) return kFileError;
+  if (!read_report(o.report(), report, stand_in)) return kFileError;
   print_errors(report, stderr);
   if (o.page > report.page_count())
     return fail("the report has " + std::to_string(report.page_count()) + " page(s)", kUsage);
@@ -88,10 +130,9 @@ int write_png(const Options& o) {
   for (size_t k = 0; k < pages.size(); ++k) {
     progress.update(static_cast<int64_t>(k), static_cast<int64_t>(pages.size()));
     PVW_printpag(report, pages[k], o.zoom, sheet);
-    const std::string file = page_file_name(o.out, pages[k]);
-    QImageWriter writer(qstr(file), "png");
-    if (!writer.write(sheet.image()))
-      return fail("cannot write " + file + ": " + writer.errorString().toStdString(), kOutputError);
+    std::string error;
+    if (!save_png(sheet.image(), page_file_name(o.out, pages[k]), error))
+      return fail("cannot write " + error, kOutputError);
   }
   return kOk;
 }
@@ -116,19 +157,17 @@ void keep_freed_memory() {
 #endif
 }
 
-void choose_platform() {
-  const bool has_display = std::getenv("DISPLAY") != nullptr ||
-                           std::getenv("WAYLAND_DISPLAY") != nullptr;
-  if (!has_display) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-}
-
 }  // namespace
 
 int run_qt_output(const Options& options, int argc, char** argv) {
   keep_freed_memory();
-  choose_platform();
+  // Nothing here shows on a screen: the offscreen platform always, so that a
+  // stale or unreachable display cannot stop the job.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qt_default_handler = qInstallMessageHandler(quiet_runtime_remarks);
-  QGuiApplication app(argc, argv);
+  int qt_argc = 1;
+  QGuiApplication app(qt_argc, argv);
+  (void)argc;
   switch (options.mode) {
     case Mode::Pdf: return write_pdf(options);
     case Mode::Png: return write_png(options);

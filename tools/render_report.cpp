@@ -1,12 +1,48 @@
 #include "render_report.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "report/encoding.h"
 #include "report/report_file.h"
 
 namespace vurna::render {
 
+namespace {
+
+// Reads all of standard input; false with the reason in error.
+bool read_standard_input(std::string& bytes, std::string& error) {
+  char buf[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n == 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+}
+
+void write_text(const std::string& text, FILE* out) { std::fwrite(text.data(), 1, text.size(), out); }
+
+}  // namespace
+
 bool read_report(const std::string& path, Report& report, PrinterPageSetup& printer) {
   report.paper_width = printer.page_width_twips();
   report.paper_height = printer.page_height_twips();
+  if (path == "-") {
+    std::string bytes, error;
+    if (!read_standard_input(bytes, error)) {
+      std::fprintf(stderr, "vurna-render: cannot read standard input: %s\n", error.c_str());
+      return false;
+    }
+    feed_report_text(decode_report_text(bytes), report, printer);
+    return true;
+  }
   if (auto err = read_report_file(path, report, printer)) {
     std::fprintf(stderr, "vurna-render: cannot read %s\n", err->message().c_str());
     return false;
@@ -14,9 +50,14 @@ bool read_report(const std::string& path, Report& report, PrinterPageSetup& prin
   return true;
 }
 
-void print_errors(const Report& report, FILE* out) {
-  for (const auto& e : report.errors())
-    std::fprintf(out, "%s\t%s\n", e.line_text.c_str(), e.message.c_str());
+void print_errors(const Report& report, FILE* out, const std::string& prefix) {
+  for (const auto& e : report.errors()) {
+    write_text(prefix, out);
+    write_text(e.line_text, out);
+    std::fputc('\t', out);
+    write_text(e.message, out);
+    std::fputc('\n', out);
+  }
 }
 
 }  // namespace vurna::render

@@ -9,11 +9,13 @@
 
 namespace vurna::render {
 
-// Reads the file into the report as a window does, with the printer's page
-// size as paper size; says why on standard error when the file cannot be read.
+// Reads the file ("-": standard input) into the report as a window does,
+// with the printer's page size as paper size; says why on standard error
+// when the file cannot be read.
 bool read_report(const std::string& path, Report& report, PrinterPageSetup& printer);
 
-// Every rejected line: its error line text, a tab and its message.
-void print_errors(const Report& report, FILE* out);
+// Every rejected line: the prefix, its error line text, a tab and its
+// message. Texts are written whole, NUL bytes included.
+void print_errors(const Report& report, FILE* out, const std::string& prefix = {});
 
 }  // namespace vurna::render

@@ -1,6 +1,7 @@
 #include "output/qt/qt_drawing_target.h"
 
 #include <QPaintDevice>
+#include <QPainterPath>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,10 @@ QString to_qstring(std::string_view text) {
 // Text further than this outside the drawable area cannot show; drawing it
 // would only strain the rasteriser's fixed-point range.
 constexpr double kTextReach = 100000;
+
+// Text larger than this is drawn as outlines: PDF viewers and printer
+// drivers drop glyphs that large instead of drawing them.
+constexpr double kOutlineAbovePoints = 1000;
 
 }  // namespace
 
@@ -63,7 +68,7 @@ void QtDrawingTarget<Base>::painter_started() {
 
 template <class Base>
 void QtDrawingTarget<Base>::apply_font(QPainter& p) {
-  const QFont& f = font_.font(paint_device());
+  const QFont& f = font_.font();
   if (painter_font_valid_ && painter_font_serial_ == font_.serial()) return;
   p.setFont(f);
   painter_font_serial_ = font_.serial();
@@ -103,30 +108,45 @@ void QtDrawingTarget<Base>::set_line_width(int n) {
   pen_valid_ = false;
 }
 
+// Text is drawn with the font at its reference size under a painter scaled
+// down (or up) to the size asked for, so that its start, width and line
+// advance are the same fraction of the page on every device.
 template <class Base>
 void QtDrawingTarget<Base>::print_line(std::string_view text) {
   QPainter& p = ready_painter();
-  const QFontMetricsF& fm = font_.metrics(paint_device());
+  const QFontMetricsF& fm = font_.metrics();
+  const double k = font_scale();
   if (!text.empty() && p.isActive()) {
     const QPointF at = to_device(x_, y_);
     const QSizeF size = drawable_size();
     if (at.x() > -kTextReach && at.x() < size.width() && at.y() > -kTextReach &&
-        at.y() < size.height())
-      p.drawText(QPointF(at.x(), at.y() + fm.ascent()), to_qstring(text));
+        at.y() < size.height()) {
+      const QTransform saved = p.worldTransform();
+      p.translate(at);
+      p.scale(k, k);
+      if (font_.points() > kOutlineAbovePoints) {
+        QPainterPath outline;
+        outline.addText(QPointF(0, fm.ascent()), font_.font(), to_qstring(text));
+        p.fillPath(outline, color_);
+      } else {
+        p.drawText(QPointF(0, fm.ascent()), to_qstring(text));
+      }
+      p.setWorldTransform(saved);
+    }
   }
   x_ = 0;
-  y_ += scale().logical_len_y(fm.lineSpacing());
+  y_ += scale().logical_len_y(fm.lineSpacing() * k);
 }
 
 template <class Base>
 double QtDrawingTarget<Base>::text_width(std::string_view text) {
-  const QFontMetricsF& fm = font_.metrics(paint_device());
-  return scale().logical_len_x(fm.horizontalAdvance(to_qstring(text)));
+  const QFontMetricsF& fm = font_.metrics();
+  return scale().logical_len_x(fm.horizontalAdvance(to_qstring(text)) * font_scale());
 }
 
 template <class Base>
 double QtDrawingTarget<Base>::text_height(std::string_view) {
-  return scale().logical_len_y(font_.metrics(paint_device()).lineSpacing());
+  return scale().logical_len_y(font_.metrics().lineSpacing() * font_scale());
 }
 
 template <class Base>

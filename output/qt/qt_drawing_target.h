@@ -42,8 +42,9 @@ class QtDrawingTarget : public Base {
   void set_bold(bool on) override { font_.set_bold(on); }
   void set_italic(bool on) override { font_.set_italic(on); }
   void set_underline(bool on) override { font_.set_underline(on); }
-  // The font as the device resolves it (for checks of font matching).
-  QFont resolved_font() { return font_.font(paint_device()); }
+  // The font as the device resolves it (for checks of font matching), at
+  // the reference size.
+  QFont resolved_font() { return font_.font(); }
 
  protected:
   // The painter, open on the device; derived classes open it on demand and
@@ -68,6 +69,8 @@ class QtDrawingTarget : public Base {
 
  private:
   void apply_font(QPainter& p);
+  // Device units per reference-font pixel.
+  double font_scale() const { return font_.scale_for(device_dpi()); }
   void apply_pen(QPainter& p);
 
   double x_ = 0, y_ = 0;

@@ -1,6 +1,5 @@
 #include "output/qt/qt_font_state.h"
 
-#include <QPaintDevice>
 #include <algorithm>
 #include <cmath>
 
@@ -15,9 +14,7 @@ void QtFontState::set_name(std::string_view name) {
 void QtFontState::set_size(double points) {
   const double p = std::isnan(points) ? kMinFontPoints
                                       : std::clamp(points, kMinFontPoints, kMaxFontPoints);
-  if (p == points_) return;
-  points_ = p;
-  dirty_ = true;
+  points_ = p;  // the reference font stays: only the scale changes
 }
 
 void QtFontState::set_bold(bool on) {
@@ -38,11 +35,10 @@ void QtFontState::set_underline(bool on) {
   dirty_ = true;
 }
 
-void QtFontState::refresh(const QPaintDevice& device) {
-  const int dpi = device.logicalDpiY();
-  if (!dirty_ && dpi == built_dpi_) return;
+void QtFontState::refresh() {
+  if (!dirty_) return;
   QFont f(QString::fromUtf8(name_.data(), static_cast<qsizetype>(name_.size())));
-  f.setPointSizeF(points_);
+  f.setPixelSize(kReferencePixels);
   f.setBold(bold_);
   f.setItalic(italic_);
   f.setUnderline(underline_);
@@ -52,19 +48,18 @@ void QtFontState::refresh(const QPaintDevice& device) {
   f.setStyleStrategy(QFont::PreferNoShaping);
   f.setHintingPreference(QFont::PreferNoHinting);
   font_ = f;
-  metrics_.emplace(font_, &device);
-  built_dpi_ = dpi;
+  metrics_.emplace(font_);
   dirty_ = false;
   ++serial_;
 }
 
-const QFont& QtFontState::font(const QPaintDevice& device) {
-  refresh(device);
+const QFont& QtFontState::font() {
+  refresh();
   return font_;
 }
 
-const QFontMetricsF& QtFontState::metrics(const QPaintDevice& device) {
-  refresh(device);
+const QFontMetricsF& QtFontState::metrics() {
+  refresh();
   return *metrics_;
 }
 

@@ -1,6 +1,13 @@
-// The font of a drawing target: name, size in points and styles. The QFont
-// and its metrics are built again only when one of them changes (or the
-// device's resolution does), not for every text drawn.
+// The font of a drawing target: name, size in points and styles.
+//
+// Text is measured and drawn with the font at one reference size, large
+// enough that the font engine's whole-pixel sizes and rounded metrics do
+// not matter, and scaled from there to the size asked for: a font engine
+// draws a 2.5 pt and a 3 pt font at the same whole pixel size, so measuring
+// at the real size would put text on the sheet away from where it lands on
+// paper. Every device (the sheet at any zoom, the printer) therefore gets
+// the same proportions. The QFont and its metrics are built again only when
+// the name or a style changes.
 #pragma once
 
 #include <QFont>
@@ -9,13 +16,13 @@
 #include <string>
 #include <string_view>
 
-class QPaintDevice;
-
 namespace vurna {
 
 // Point sizes are brought into what the devices render sensibly.
 inline constexpr double kMinFontPoints = 0.25;
 inline constexpr double kMaxFontPoints = 1638;
+// The pixel size at which text is measured and drawn before scaling.
+inline constexpr int kReferencePixels = 512;
 
 class QtFontState {
  public:
@@ -24,21 +31,24 @@ class QtFontState {
   void set_bold(bool on);
   void set_italic(bool on);
   void set_underline(bool on);
+  double points() const { return points_; }
 
-  // The font for device, and its metrics on that device.
-  const QFont& font(const QPaintDevice& device);
-  const QFontMetricsF& metrics(const QPaintDevice& device);
+  // The font at the reference size, and its metrics.
+  const QFont& font();
+  const QFontMetricsF& metrics();
+  // The scale from the reference size to the font's size on a device with
+  // dpi device units per inch.
+  double scale_for(double dpi) const { return points_ * dpi / 72.0 / kReferencePixels; }
   // Grows each time the font is built anew.
   unsigned serial() const { return serial_; }
 
  private:
-  void refresh(const QPaintDevice& device);
+  void refresh();
 
   std::string name_ = "Arial";
   double points_ = 10;
   bool bold_ = false, italic_ = false, underline_ = false;
   bool dirty_ = true;
-  int built_dpi_ = 0;
   unsigned serial_ = 0;
   QFont font_;
   std::optional<QFontMetricsF> metrics_;

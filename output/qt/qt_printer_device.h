@@ -1,18 +1,31 @@
-// The application's one printer: Qt's QPrinter on the system's print
-// spooler (CUPS), or a PDF file.
+// The application's one printer: a PDF file, or a queue of the system's
+// print spooler (CUPS).
+//
+// Every document is drawn into a PDF: straight into the chosen file, or into
+// a temporary file that end_document() hands to the spooler through libcups,
+// checking its answer. The file appears only when every byte of it reached
+// the disk (see OutputFile); a failure leaves an earlier file as it was.
 //
 // Painting happens in printer dots; the logical scale maps onto the part of
-// the page the device can print on. A document opens with the first drawing
-// operation and is handed to the spooler by end_document().
+// the page the device can print on: the whole page of a PDF file, the page
+// within the printer's own minimum margins on a queue. The QPrinter holds the
+// set-up that the printer dialog chooses (queue, paper, orientation, copies).
 #pragma once
 
+#include <QPageSize>
 #include <QPrinter>
 #include <QString>
+#include <memory>
 
 #include "output/printer_device.h"
 #include "output/qt/qt_drawing_target.h"
 
+class QPdfWriter;
+
 namespace vurna {
+
+class OutputFile;
+class OutputFileDevice;
 
 class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
  public:
@@ -26,13 +39,26 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   // Prints the following documents on the named spooler queue; false when
   // there is no such queue (nothing changes then).
   bool select_printer(const QString& name);
-  // Writes the following documents to a PDF file on A4 paper, with the whole
-  // page as the drawable area.
-  void print_to_pdf(const QString& path);
+  // Writes the following documents to a PDF file ("-": standard output) on
+  // the given paper, with the whole page as the drawable area.
+  void print_to_pdf(const QString& path, QPageSize::PageSizeId paper = QPageSize::A4);
   // The QPrinter that the printer dialog sets up.
   QPrinter& qprinter() { return printer_; }
   // True while a document is open.
   bool document_open() const;
+  // The pages, copies and collation of the next document.
+  void set_print_choice(const PrintChoice& choice) { choice_ = choice; }
+  // The spooler's id of the last job handed over ("QUEUE-7"); empty when
+  // the last document went to a file or failed.
+  std::string last_job() const { return last_job_; }
+  // The report page on show, and the report's page count, for a dialog that
+  // offers the current page and page ranges.
+  void set_document_pages(int32_t current, int32_t count) override {
+    current_page_ = current;
+    page_count_ = count;
+  }
+  int32_t current_page() const { return current_page_; }
+  int32_t page_count() const { return page_count_; }
 
   // Page set-up
   void set_orientation(int o) override;
@@ -46,24 +72,39 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   void paint_picture(const Picture& picture, double x, double y) override;
   void new_page() override;
   void end_document() override;
+  void abandon_document() override;
   std::string output_error() const override;
+  PrintChoice print_choice() const override { return choice_; }
+  bool makes_copies() const override;
+  void set_document_name(const std::string& name) override { name_ = name; }
   std::unique_ptr<Picture> load_picture(const std::string& path) override;
 
  protected:
   QPainter& painter() override;
-  QPaintDevice& paint_device() override { return printer_; }
+  QPaintDevice& paint_device() override;
   QSizeF drawable_size() const override;
   double device_dpi() const override;
 
  private:
-  std::string start_failure_text() const;
+  bool to_file() const;
+  bool begin_document();
+  QPageLayout document_layout() const;
+  void finish_document(bool hand_over);
+  void hand_to_spooler(const std::string& pdf);
 
   QPrinter printer_;
+  std::unique_ptr<OutputFile> file_;
+  std::unique_ptr<OutputFileDevice> file_device_;
+  std::unique_ptr<QPdfWriter> writer_;
   std::unique_ptr<QPainter> painter_;
+  std::string spool_path_;  // the temporary PDF of a job for a queue
   bool has_printer_ = false;
-  bool fill_transparent_ = false;  // boxes are outlines in any case
-  int pending_orientation_ = 0;    // set while a document was open
+  int pending_orientation_ = 0;  // set while a document was open
+  PrintChoice choice_;
+  std::string name_;
   std::string error_;
+  std::string last_job_;
+  int32_t current_page_ = 1, page_count_ = 1;
 };
 
 }  // namespace vurna

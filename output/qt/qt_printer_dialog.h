@@ -1,5 +1,6 @@
-// The printer dialog over Qt's print dialog: the whole document only (no
-// selection, no page range); Cancel comes back distinctly.
+// The printer dialog over Qt's print dialog: the whole report by default,
+// or a page range or the page on show, copies and collation, and printing to
+// a PDF file. Cancel comes back distinctly.
 #pragma once
 
 #include "output/report_printer.h"
@@ -7,6 +8,7 @@
 class QWidget;
 
 namespace vurna {
+
 
 class QtPrinterDialog : public PrinterDialog {
  public:

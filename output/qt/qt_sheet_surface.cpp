@@ -118,7 +118,16 @@ double QtSheetSurface::to_twips_y(double v) const {
 }
 
 std::unique_ptr<Picture> QtSheetSurface::load_picture(const std::string& path) {
-  return load_qt_picture(path, twips_per_pixel());
+  PictureLoad load = read_qt_picture(path, twips_per_pixel());
+  if (load.picture) return std::move(load.picture);
+  if (load.missing) return nullptr;  // the file has gone since the command arrived
+  // The file is there but cannot be drawn: say so where the picture goes, at
+  // its own size when the file told it, else one inch square.
+  const double tpp = twips_per_pixel();
+  const double w = load.size.isValid() ? load.size.width() * tpp : 1440;
+  const double h = load.size.isValid() ? load.size.height() * tpp : 1440;
+  return std::make_unique<UndrawablePicture>(
+      "Can not draw picture '" + path + "': " + load.error, w, h);
 }
 
 }  // namespace vurna

@@ -1,7 +1,5 @@
 #include "tests/app/scripted_dialogs.h"
 
-#include <QListWidget>
-
 #include "preview/f_error.h"
 
 namespace vurna::testing {
@@ -30,7 +28,7 @@ int ScriptedDialogs::exec_dialog(QDialog& dialog) {
   if (auto* error = qobject_cast<F_error*>(&dialog)) {
     shown.object_name = "F_error";
     shown.tag = error->tag();
-    for (int i = 0; i < error->list()->count(); ++i) shown.lines << error->list()->item(i)->text();
+    for (int i = 0; i < error->line_count(); ++i) shown.lines << error->line(i);
   }
   dialogs.push_back(shown);
   return hold_dialogs ? dialog.exec() : QDialog::Accepted;

@@ -23,7 +23,7 @@ TEST(WireFormat, ParsesTheThreeMessagesAndNothingElse) {
       {"exec PAGE", MessageKind::Unknown, ""},
       {" EXEC PAGE", MessageKind::Unknown, ""},
       {"EXECUTE PAGE", MessageKind::Unknown, ""},
-      {"", MessageKind::Unknown, ""},
+      {"", MessageKind::Blank, ""},
   };
   for (const auto& c : cases) {
     const Message m = parse_message(c.line);
@@ -71,13 +71,15 @@ Collected split(const std::string& data, size_t piece, size_t max_line = kMaxLin
 
 }  // namespace
 
-TEST(LineSplitter, SplitsAtLfDropsOneCrAndHoldsAnUnfinishedLine) {
-  const std::string data = "a\r\nb\n\nc\r\r\nd";
+TEST(LineSplitter, SplitsAtEveryLineEndAndHoldsAnUnfinishedLine) {
+  // CR LF, LF and a lone CR each end a line: CR CR LF ends one and an empty
+  // one.
+  const std::string data = "a\r\nb\n\nc\r\r\nd\re";
   for (size_t piece : {1, 2, 3, 100}) {
     const Collected c = split(data, piece);
-    EXPECT_EQ(c.lines, (std::vector<std::string>{"a", "b", "", "c\r"})) << piece;
+    EXPECT_EQ(c.lines, (std::vector<std::string>{"a", "b", "", "c", "", "d"})) << piece;
     EXPECT_EQ(c.too_long, 0);
-    EXPECT_EQ(split(data, piece, kMaxLineBytes, true).lines.back(), "d");
+    EXPECT_EQ(split(data, piece, kMaxLineBytes, true).lines.back(), "e");
   }
 }
 
@@ -108,9 +110,9 @@ TEST(LineSplitter, DetectsAnOverLongLineBeforeItsEndArrives) {
   int too_long = 0;
   auto on_line = [](std::string_view) { return true; };
   auto on_long = [&] { ++too_long; };
-  EXPECT_TRUE(s.feed("123456789", on_line, on_long));  // might still end in CR
+  EXPECT_TRUE(s.feed("12345678", on_line, on_long));  // might still end here
   EXPECT_EQ(too_long, 0);
-  EXPECT_FALSE(s.feed("0", on_line, on_long));
+  EXPECT_FALSE(s.feed("9", on_line, on_long));
   EXPECT_EQ(too_long, 1);
   EXPECT_EQ(s.pending(), 0u);
   EXPECT_FALSE(s.feed("\nmore\n", on_line, on_long));

@@ -38,7 +38,7 @@ void check_same(const Report& a, const Report& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text =
-      decode_report_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+      decode_report_text(std::string_view(reinterpret_cast<const char*>(data), size));
   fuzz::check(is_valid_utf8(text), "decoded text is UTF-8");
   StandInPrinter printer;
   Report first;

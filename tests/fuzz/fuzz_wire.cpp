@@ -1,7 +1,7 @@
 // Fuzz target: the conversation wire format. Any bytes, cut into any pieces,
-// give the same lines; no delivered line holds a line feed or exceeds the
-// bound; an over-long line ends the stream and nothing after it is
-// delivered; every line parses to exactly one message kind.
+// give the same lines as the whole-text line rule; no delivered line holds
+// a line end or exceeds the bound; an over-long line ends the stream and
+// nothing after it is delivered; every line parses to exactly one message kind.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/wire_format.h"
+#include "report/encoding.h"
 #include "tests/fuzz/report_invariants.h"
 
 using namespace vurna;
@@ -26,7 +27,7 @@ Result split(std::string_view input, size_t piece) {
   Result r;
   wire::LineSplitter s(kSmallBound);
   auto on_line = [&](std::string_view l) {
-    fuzz::check(l.find('\n') == std::string_view::npos, "a line holds no LF");
+    fuzz::check(find_line_end(l) == std::string_view::npos, "a line holds no CR or LF");
     fuzz::check(l.size() <= kSmallBound, "a line keeps the bound");
     fuzz::check(r.too_long == 0, "nothing after an over-long line");
     r.lines.emplace_back(l);
@@ -39,23 +40,22 @@ Result split(std::string_view input, size_t piece) {
   return r;
 }
 
-// What the lines must be: the complete lines before the first over-long one.
+// What the lines must be: the complete lines before the first over-long
+// one, as the whole-text line rule cuts them.
 Result expected(std::string_view input) {
   Result r;
   size_t pos = 0;
-  for (;;) {
-    const size_t lf = input.find('\n', pos);
-    std::string_view line = input.substr(pos, lf == std::string_view::npos ? input.npos : lf - pos);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.size() > kSmallBound &&
-        (lf != std::string_view::npos || line.size() > kSmallBound + 1)) {
+  while (pos < input.size()) {
+    const LineBounds b = line_at(input, pos);
+    if (b.end - pos > kSmallBound) {
       r.too_long = 1;
       return r;
     }
-    if (lf == std::string_view::npos) return r;
-    r.lines.emplace_back(line);
-    pos = lf + 1;
+    if (b.next == b.end) return r;  // no line end yet
+    r.lines.emplace_back(input.substr(pos, b.end - pos));
+    pos = b.next;
   }
+  return r;
 }
 
 void check_message(std::string_view line) {
@@ -70,6 +70,9 @@ void check_message(std::string_view line) {
       break;
     case wire::MessageKind::Close:
       fuzz::check(line == "CLOSE", "CLOSE stands alone");
+      break;
+    case wire::MessageKind::Blank:
+      fuzz::check(line.empty(), "only an empty line is blank");
       break;
     case wire::MessageKind::Unknown:
       break;

@@ -11,6 +11,10 @@
 #include <QImage>
 #include <QThread>
 
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "output/print_job.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/report_printer.h"
 #include "pdf_tools.h"
@@ -126,4 +130,115 @@ TEST_F(CupsPrint, RenderToolPrintsOnANamedQueue) {
   const QString pdf = wait_for_new_pdf(before);
   ASSERT_FALSE(pdf.isEmpty()) << "the queue wrote no PDF; see " << dir_.toStdString() << "/log";
   EXPECT_EQ(pdf_pages(pdf).size(), 3u);
+}
+
+namespace {
+
+const QString kQueue = QStringLiteral("vurna-test-pdf");
+
+// Every job the spooler knows, finished or not.
+int jobs_known() {
+  const std::string out = run_program("lpstat", {"-W", "all", "-o", kQueue}).out;
+  return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+}
+
+}  // namespace
+
+TEST_F(CupsPrint, RenderToolSaysWhenTheQueueTakesNoJob) {
+  const QString report = QStringLiteral(VURNA_TEST_DATA) + "/three_pages.VRN";
+  const struct {
+    const char* name;
+    const char* stop;   // what the administrator did to the queue
+    const char* start;  // and how it is undone
+    QString printer;
+    const char* says;
+  } cases[] = {
+      {"not accepting jobs", "cupsreject", "cupsaccept", kQueue, "is not accepting jobs"},
+      {"stopped", "cupsdisable", "cupsenable", kQueue, "is stopped"},
+      {"no such printer", nullptr, nullptr, "vurna-no-such-queue", "there is no printer named"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stop != nullptr) {
+      ASSERT_EQ(run_program(c.stop, {kQueue}).exit_code, 0);
+    }
+    const int before = jobs_known();
+    const ProcessResult r =
+        run_program(QStringLiteral(VURNA_RENDER), {report, "--print", "--printer", c.printer});
+    // The window's Print goes the same way and shows the text in its error box.
+    QtPrinterDevice printer;
+    const bool selected = printer.select_printer(c.printer);
+    AcceptingPrinterDialog dialog;
+    const DialogOutcome window =
+        selected ? print_job(build_report({"PRINT(x)"}), printer, dialog) : DialogOutcome{};
+    if (c.start != nullptr) run_program(c.start, {kQueue});
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    if (selected) {
+      EXPECT_EQ(window.kind, DialogOutcome::Failed);
+      EXPECT_NE(window.description.find(c.says), std::string::npos) << window.description;
+    }
+    EXPECT_EQ(jobs_known(), before) << "no job may reach the queue";
+  }
+}
+
+TEST_F(CupsPrint, AJobIsNamedAndItsIdShown) {
+  const QStringList before = spooled();
+  const ProcessResult r = run_program(
+      QStringLiteral(VURNA_RENDER),
+      {QStringLiteral(VURNA_TEST_DATA) + "/three_pages.VRN", "--print", "--printer", kQueue,
+       "--pages", "2-3"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(QRegularExpression("^request id is vurna-test-pdf-\\d+ \\(1 file\\(s\\)\\)\n$")
+                  .match(QString::fromStdString(r.out))
+                  .hasMatch())
+      << r.out;
+  const QString pdf = wait_for_new_pdf(before);
+  ASSERT_FALSE(pdf.isEmpty());
+  EXPECT_TRUE(QFileInfo(pdf).fileName().contains("three_pages")) << pdf.toStdString();
+  EXPECT_EQ(pdf_pages(pdf).size(), 2u);
+}
+
+TEST_F(CupsPrint, ABoxAtThePageCornersReachesThePaperCorners) {
+  // The queue's paper can be printed to its edges: the drawable area is the
+  // whole sheet, not Qt's default margins.
+  const QStringList before = spooled();
+  QtPrinterDevice printer;
+  ASSERT_TRUE(printer.select_printer(kQueue));
+  AcceptingPrinterDialog dialog;
+  ASSERT_EQ(print_job(build_report({"GOTOXY(1,1)", "BOX(80,60)"}), printer, dialog).kind,
+            DialogOutcome::Accepted);
+  const QString pdf = wait_for_new_pdf(before);
+  ASSERT_FALSE(pdf.isEmpty());
+  // One pixel is one point.
+  const ProcessResult r = run_program("pdftoppm", {"-r", "72", "-gray", "-f", "1", "-l", "1", pdf});
+  const QImage page = QImage::fromData(QByteArray::fromStdString(r.out), "PGM");
+  ASSERT_FALSE(page.isNull());
+  QRect ink;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGray(page.pixel(x, y)) < 200) ink |= QRect(x, y, 1, 1);
+  EXPECT_LE(ink.left(), 1);
+  EXPECT_LE(ink.top(), 1);
+  EXPECT_GE(ink.right(), page.width() - 2);
+  EXPECT_GE(ink.bottom(), page.height() - 2);
+}
+
+TEST_F(CupsPrint, CancelInTheMiddleLeavesNoJob) {
+  const int before = jobs_known();
+  QtPrinterDevice printer;
+  ASSERT_TRUE(printer.select_printer(kQueue));
+  AcceptingPrinterDialog dialog;
+  int pages_done = 0;
+  const DialogOutcome got = print_job(
+      build_report({"PRINT(one)", "PAGE", "PRINT(two)", "PAGE", "PRINT(three)"}), printer, dialog,
+      [&](int64_t done, int64_t) {
+        pages_done = static_cast<int>(done);
+        return done < 2;  // Cancel after the second page
+      });
+  EXPECT_EQ(got.kind, DialogOutcome::Cancelled);
+  EXPECT_EQ(pages_done, 2);
+  EXPECT_EQ(jobs_known(), before);
+  EXPECT_EQ(printer.last_job(), "");
 }

@@ -132,16 +132,16 @@ TEST(QtSheet, ReportFontsComeOutInMetricCompatibleFaces) {
     sheet.set_font_name(name);
     EXPECT_EQ(QFontInfo(sheet.resolved_font()).family(), face) << name;
   }
-  // Arial 10 at 96 DPI is 13 pixels (13.33 to the nearest size the screen
-  // renders); "Total" advances 4553/2048 em, without kerning.
+  // Arial 10 at 96 DPI is 13.33 pixels, measured exactly rather than at the
+  // nearest whole pixel size; "Total" advances 4553/2048 em, without kerning.
   QtSheetSurface twips(96, 1);
   twips.resize_twips(kWidthTwips, kHeightTwips);
   twips.set_font_name("Arial");
   twips.set_font_size(10);
-  EXPECT_NEAR(twips.text_width("Total") / 15, 4553.0 / 2048 * 13, 0.2);
+  EXPECT_NEAR(twips.text_width("Total") / 15, 4553.0 / 2048 * 40 / 3, 0.05);
   // Courier New is 1229/2048 em a character.
   twips.set_font_name("Courier New");
-  EXPECT_NEAR(twips.text_width("0123456789") / 15, 10 * 1229.0 / 2048 * 13, 0.2);
+  EXPECT_NEAR(twips.text_width("0123456789") / 15, 10 * 1229.0 / 2048 * 40 / 3, 0.05);
 }
 
 TEST(QtSheet, HugeCoordinatesAreClippedNotWrapped) {
@@ -194,7 +194,7 @@ TEST_F(QtSheetPictures, ReadsTheCommonFormatsAtScreenSize) {
   EXPECT_EQ(picture->width_twips(), 15);
 }
 
-TEST_F(QtSheetPictures, DrawnStretchedToTheZoomAndSkippedWhenUnreadable) {
+TEST_F(QtSheetPictures, DrawnStretchedToTheZoomAndMarkedWhenUnreadable) {
   QImage red(96, 48, QImage::Format_RGB32);  // 1440 by 720 twips
   red.fill(Qt::red);
   const std::string path = write("vurna_stretch.png", red, "png");
@@ -215,7 +215,14 @@ TEST_F(QtSheetPictures, DrawnStretchedToTheZoomAndSkippedWhenUnreadable) {
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("not a picture");
   broken.close();
+  // A file that is there but holds no picture is marked where the picture
+  // would go, so the user sees that something is wrong.
   PVW_printpag(report, 1, 2, sheet);
-  EXPECT_EQ(at(sheet, 120, 120), kWhite);
+  EXPECT_NE(at(sheet, 120, 110), kWhite);
   EXPECT_EQ(at(sheet, 105, 100), kBlackPx);  // the box after it is still drawn
+  // A file that has gone since the command arrived is left out.
+  QFile::remove(QString::fromStdString(path));
+  PVW_printpag(report, 1, 2, sheet);
+  EXPECT_EQ(at(sheet, 120, 110), kWhite);
+  EXPECT_EQ(at(sheet, 105, 100), kBlackPx);
 }

@@ -1,7 +1,11 @@
 // vurna-render's PDF and PNG outputs, run as a user runs the program.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -11,6 +15,7 @@
 
 using namespace vurna;
 using namespace vurna::test;
+using namespace std::string_literals;
 
 namespace {
 
@@ -70,6 +75,60 @@ TEST(RenderTool, RejectedLinesGoToStandardErrorAsCheckListsThem) {
   EXPECT_EQ(pdf.err, check.out);
 }
 
+TEST(RenderTool, RejectedLinesAreWrittenWholeWithTheirNulCharacters) {
+  QTemporaryDir dir;
+  const QString report = dir.filePath(QStringLiteral("nul.VRN"));
+  QFile f(report);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray::fromStdString("SETPAGE(80,60,VERTICAL)\r\nFOO\0BAR\r\nPICTURE(a\0b.png)\r\n"s));
+  f.close();
+  const ProcessResult check = render({"--check", report});
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_EQ(check.out, "(2)   FOO\0BAR\tUnrecognized Command\n(3)   PICTURE(a\0b.png)\t"s +
+                           "Can not find file '" + dir.path().toStdString() + "/a\0b.png'\n"s);
+}
+
+TEST(RenderTool, RefusesWhatIsNoRegularFile) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("pipe.VRN"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& file : {fifo, QStringLiteral("/dev/zero")}) {
+    SCOPED_TRACE(file.toStdString());
+    const ProcessResult check = render({"--check", file});
+    EXPECT_EQ(check.exit_code, 2);
+    EXPECT_EQ(check.err, "vurna-render: cannot read " + file.toStdString() +
+                             ": not a regular file\n");
+    const ProcessResult png = render({file, "-o", dir.filePath(QStringLiteral("x.png"))});
+    EXPECT_EQ(png.exit_code, 2);
+  }
+}
+
+TEST(RenderTool, RelativePicturesAreFoundBesideTheReport) {
+  QTemporaryDir dir;
+  QImage logo(30, 30, QImage::Format_RGB32);
+  logo.fill(Qt::black);
+  ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("logo.png"))));
+  const QString report = dir.filePath(QStringLiteral("pic.VRN"));
+  QFile f(report);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("SETPAGE(80,60,VERTICAL)\r\nGOTOXY(1,1)\r\nPICTURE(logo.png)\r\n");
+  f.close();
+  // Run from another folder: the picture is beside the report, not here.
+  QProcess p;
+  p.setWorkingDirectory(QDir::rootPath());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  p.setProcessEnvironment(env);
+  const QString png = dir.filePath(QStringLiteral("page.png"));
+  p.start(kRender, {report, "-o", png});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QImage page(png);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.pixel(5, 5) & 0xffffff, 0u) << "the picture is drawn at the page's corner";
+}
+
 TEST(RenderTool, PngSheetsOfOnePageOrEvery) {
   QTemporaryDir dir;
   const QString report = kData + "/three_pages.VRN";
@@ -104,5 +163,90 @@ TEST(RenderTool, FailuresHaveTheirOwnExitStatus) {
     const ProcessResult r = render(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.args.join(' ').toStdString() << "\n" << r.err;
     EXPECT_FALSE(r.err.empty());
+  }
+}
+
+TEST(RenderTool, CommandLineFollowsTheConventions) {
+  QTemporaryDir dir;
+  const QString report = kData + "/three_pages.VRN";
+  const QString pdf = dir.filePath("x.pdf");
+  const struct {
+    const char* name;
+    QStringList args;
+    int exit_code;
+    size_t pages;       // of x.pdf afterwards; 0: not written
+    const char* out;    // part of standard output
+    const char* err;    // part of standard error
+  } cases[] = {
+      {"--opt=value", {report, "--output=" + pdf}, 0, 3, "", ""},
+      {"-o=value", {report, "-o=" + pdf}, 0, 3, "", ""},
+      {"options after the file", {"-o", pdf, report, "--pages", "2-3"}, 0, 2, "", ""},
+      {"--pages with a list", {report, "-o", pdf, "--pages=1,3-"}, 0, 2, "", ""},
+      {"--copies", {report, "-o", pdf, "--copies", "2"}, 0, 6, "", ""},
+      {"uncollated copies of a range", {report, "-o", pdf, "--copies=3", "--pages", "2"}, 0, 3, "", ""},
+      {"-- ends the options", {"-o", pdf, "--", report}, 0, 3, "", ""},
+      {"--version", {"--version"}, 0, 0, "vurna-render (VURNA) 1.0", ""},
+      {"unknown option", {report, "--x"}, 64, 0, "",
+       "vurna-render: unknown option '--x'\nTry 'vurna-render --help'.\n"},
+      {"a value missing", {report, "-o"}, 64, 0, "", "Try 'vurna-render --help'."},
+      {"a bad page list", {report, "-o", pdf, "--pages", "3-2"}, 64, 0, "", "--pages"},
+      {"pages past the end", {report, "-o", pdf, "--pages", "5-"}, 64, 0, "", "--pages selects none"},
+      {"--paper goes with -o", {report, "--print", "--paper", "A5"}, 64, 0, "", "--paper"},
+      {"a missing folder", {report, "-o", dir.filePath("no/such/folder/x.pdf")}, 3, 0, "",
+       "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(pdf);
+    const ProcessResult r = render(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(pdf_pages(pdf).size(), c.pages);
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("QPainter"), std::string::npos) << "one line with the reason: " << r.err;
+  }
+}
+
+TEST(RenderTool, StandardInputAndOutputAndSeveralChecks) {
+  QTemporaryDir dir;
+  const QString report = kData + "/three_pages.VRN";
+  // "-" reads the report from standard input, "-o -" writes the PDF out.
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", ":999");  // a stale display must not matter
+  p.setProcessEnvironment(env);
+  p.setStandardInputFile(report);
+  p.setStandardOutputFile(dir.filePath("piped.pdf"));
+  p.start(kRender, {"-", "-o", "-"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(pdf_pages(dir.filePath("piped.pdf")).size(), 3u);
+
+  // --check takes several files; each line names its file.
+  const QString bad = kData + "/landscape.VRN";
+  const ProcessResult check = render({"--check", report, bad});
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_EQ(check.out, (bad + "\t(8)   SKIP(oops)\tParameter type mismatch\n" + bad +
+                        "\t(9)   PRNT(x)\tUnrecognized Command\n")
+                           .toStdString());
+  EXPECT_EQ(render({"--check", report, dir.filePath("missing.VRN")}).exit_code, 2);
+}
+
+TEST(RenderTool, PaperSizesForPdfs) {
+  QTemporaryDir dir;
+  const QString report = kData + "/three_pages.VRN";
+  const struct {
+    const char* paper;
+    double width, height;  // points
+  } cases[] = {{"A4", 595.3, 841.9}, {"Letter", 612, 792}, {"legal", 612, 1008},
+               {"A3", 841.9, 1190.6}, {"A5", 419.5, 595.3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paper);
+    const QString pdf = dir.filePath("paper.pdf");
+    ASSERT_EQ(render({report, "-o", pdf, QString("--paper=") + c.paper}).exit_code, 0);
+    const auto pages = pdf_pages(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_NEAR(pages[0].width, c.width, 1);
+    EXPECT_NEAR(pages[0].height, c.height, 1);
   }
 }

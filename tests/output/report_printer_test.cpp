@@ -67,7 +67,7 @@ TEST(ReportPrinter, ReportOrientationWinsOverTheDialog) {
     for (int picked : {kPortrait, kLandscape}) {
       RecordingPrinter printer;
       ScriptedDialog dialog(kOk, picked);
-      RPT_printall(report, printer, dialog);
+      ASSERT_EQ(RPT_printall(report, printer, dialog).kind, DialogOutcome::Accepted);
       EXPECT_EQ(printer.orientation(), expected) << setpage << ", dialog picked " << picked;
     }
   }
@@ -142,7 +142,7 @@ TEST(ReportPrinter, LineWidthAtLeastOneAndCarriedOver) {
   RecordingPrinter printer;
   printer.set_line_width(4);  // left by an earlier print
   ScriptedDialog dialog(kOk);
-  RPT_printall(report, printer, dialog);
+  ASSERT_EQ(RPT_printall(report, printer, dialog).kind, DialogOutcome::Accepted);
   std::vector<int> widths;
   for (const Call& l : printer.of("line")) widths.push_back(l.width);
   EXPECT_EQ(widths, (std::vector<int>{4, 1, 7, 1, 32767}));
@@ -225,13 +225,13 @@ TEST(ReportPrinter, PicturesAtNaturalSizeAndSkippedWhenUnreadable) {
   RecordingPrinter readable;
   readable.pictures[path] = {1440, 720};
   ScriptedDialog dialog(kOk);
-  RPT_printall(r, readable, dialog);
+  ASSERT_EQ(RPT_printall(r, readable, dialog).kind, DialogOutcome::Accepted);
   ASSERT_EQ(readable.of("picture").size(), 1u);
   EXPECT_EQ(corners(readable.of("picture")[0]), std::vector<double>({7, 8, 1440, 720}));
   EXPECT_EQ(readable.of("text")[0].x, 7);  // the position stays
 
   RecordingPrinter unreadable;
-  RPT_printall(r, unreadable, dialog);
+  ASSERT_EQ(RPT_printall(r, unreadable, dialog).kind, DialogOutcome::Accepted);
   EXPECT_TRUE(unreadable.of("picture").empty());
   ASSERT_EQ(unreadable.of("text").size(), 1u);
   EXPECT_EQ(unreadable.of("text")[0].text, "after");
@@ -253,4 +253,13 @@ TEST(ReportPrinter, ProgressForEveryItemAndFailedDocumentsReported) {
   EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(got.kind, DialogOutcome::Failed);
   EXPECT_EQ(got.description, "Cannot write the file 'x.pdf'");
+}
+
+TEST(ReportPrinter, HugeSkipsMoveInOneStepPastThePage) {
+  // The printer takes 16-bit counts: SKIP(1e9) is 32768 lines of 2 units.
+  const RecordingPrinter printer = print(build_report({"SKIP(1e9)", "PRINT(after)"}));
+  const auto t = printer.of("text");
+  ASSERT_EQ(t.size(), 257u);
+  EXPECT_EQ(t.back().text, "after");
+  EXPECT_DOUBLE_EQ(t.back().y, 32768 * 2);
 }

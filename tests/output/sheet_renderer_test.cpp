@@ -252,3 +252,25 @@ TEST_F(SheetPictures, PictureThatCannotBeLoadedIsSkipped) {
   EXPECT_TRUE(sheet.of("picture").empty());
   EXPECT_EQ(texts(sheet), (std::vector<TextAt>{{"after", 3, 4}}));
 }
+
+TEST(SheetRenderer, HugeSkipsMoveInOneStepPastThePage) {
+  struct Row {
+    const char* name;
+    const char* skip;
+    double lines;  // lines the position moves
+  };
+  const Row rows[] = {
+      {"a count past 32 bits", "SKIP(1e308)", 2147483648.0},
+      {"a billion", "SKIP(1e9)", 1e9 + 1},
+      {"just past the stepped lines", "SKIP(256)", 257},
+      {"exactly the stepped lines", "SKIP(255)", 256},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Report report = build_report({r.skip, "PRINT(after)"});
+    const auto t = texts(draw(report));
+    ASSERT_EQ(t.size(), static_cast<size_t>(std::min(r.lines, 256.0)) + 1);
+    EXPECT_DOUBLE_EQ(t.back().y, r.lines * kLine);
+    EXPECT_EQ(t.back().text, "after");
+  }
+}

@@ -1,7 +1,13 @@
 // The error list dialog.
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
+#include <QTest>
 #include <QPushButton>
+
+#include <functional>
 
 #include "preview/f_error.h"
 #include "preview/screen_metrics.h"
@@ -30,14 +36,14 @@ Seen look_at(QDialog& d) {
   s.label2 = e.findChild<QLabel*>(QStringLiteral("Label2"))->text();
   s.ok = e.ok_button()->text();
   s.first_message = e.message_label()->text();
-  for (int i = 0; i < e.list()->count(); ++i) s.lines << e.list()->item(i)->text();
-  s.selected_at_first = !e.list()->selectedItems().isEmpty();
-  if (e.list()->count() >= 3) {
-    e.list()->setCurrentRow(2);
+  for (int i = 0; i < e.line_count(); ++i) s.lines << e.line(i);
+  s.selected_at_first = e.selected_line() >= 0;
+  if (e.line_count() >= 3) {
+    e.select_line(2);
     s.messages << e.message_label()->text();
-    e.list()->setCurrentRow(0);
+    e.select_line(0);
     s.messages << e.message_label()->text();
-    e.list()->clearSelection();
+    e.select_line(-1);
     s.messages << e.message_label()->text();
   }
   s.size = e.size();
@@ -86,7 +92,7 @@ TEST_F(ErrorDialogTest, FindsItsWindowByNumber) {
   QString message;
   dialogs.on_dialog = [&](QDialog& d) {
     auto& e = dynamic_cast<F_error&>(d);
-    e.list()->setCurrentRow(1);
+    e.select_line(1);
     message = e.message_label()->text();
   };
   window->PVW_showerror();
@@ -112,6 +118,73 @@ TEST_F(ErrorDialogTest, EachReadListsOnlyItsOwnErrors) {
   ASSERT_EQ(lists.size(), 2u);
   EXPECT_EQ(lists[0], QStringList{QStringLiteral("(2)   FOO")});
   EXPECT_EQ(lists[1], QStringList{QStringLiteral("(5)   BAR")});
+}
+
+TEST_F(ErrorDialogTest, CopiesTheSelectedEntryOrAllAsLinesWithTheirMessages) {
+  open_window();
+  window->PVW_command(1, "FOO");
+  window->PVW_command(2, "PRINT(fine)");
+  window->PVW_command(3, "BAR(");
+  window->PVW_command(4, "PICTURE(nowhere.png)");
+  const QString all = QStringLiteral(
+      "(1)   FOO\tUnrecognized Command\n"
+      "(3)   BAR(\tNo corresponding ) found\n"
+      "(4)   PICTURE(nowhere.png)\tCan not find file 'nowhere.png'\n");
+  struct Row {
+    const char* name;
+    int selected;                             // -1: none
+    std::function<void(F_error&)> copy;
+    QString expected;
+  };
+  auto ctrl_c = [](F_error& e) { QTest::keyClick(e.list(), Qt::Key_C, Qt::ControlModifier); };
+  auto menu = [](const char* text) {
+    return [text](F_error& e) {
+      for (QAction* a : e.list()->actions())
+        if (a->text() == QLatin1String(text)) a->trigger();
+    };
+  };
+  const Row rows[] = {
+      {"Ctrl+C with a line selected", 1, ctrl_c,
+       QStringLiteral("(3)   BAR(\tNo corresponding ) found\n")},
+      {"Ctrl+C with nothing selected copies all", -1, ctrl_c, all},
+      {"the menu's Copy", 2, menu("Copy"),
+       QStringLiteral("(4)   PICTURE(nowhere.png)\tCan not find file 'nowhere.png'\n")},
+      {"the menu's Copy all with a line selected", 0, menu("Copy all"), all},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    dialogs.on_dialog = [&](QDialog& d) {
+      auto& e = dynamic_cast<F_error&>(d);
+      e.activateWindow();
+      e.list()->setFocus();
+      e.select_line(r.selected);
+      r.copy(e);
+    };
+    window->PVW_showerror();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), r.expected);
+  }
+  EXPECT_EQ(window->findChild<QListView*>(), nullptr) << "each dialog went with its close";
+}
+
+TEST_F(ErrorDialogTest, AMillionEntriesAreListedAndReachable) {
+  open_window();
+  constexpr int kEntries = 1000000;
+  for (int i = 1; i <= kEntries; ++i) window->PVW_command(i, "FOO");
+  int rows = 0;
+  QString last, message;
+  dialogs.on_dialog = [&](QDialog& d) {
+    auto& e = dynamic_cast<F_error&>(d);
+    rows = e.line_count();
+    last = e.line(kEntries - 1);
+    e.list()->scrollToBottom();
+    e.select_line(kEntries - 1);
+    message = e.message_label()->text();
+  };
+  window->PVW_showerror();
+  EXPECT_EQ(rows, kEntries);
+  EXPECT_EQ(last, QStringLiteral("(1000000)   FOO"));
+  EXPECT_EQ(message, QStringLiteral("Unrecognized Command"));
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/stat.h>
+
+#include <QFile>
+
 #include "preview_fixture.h"
 
 namespace vurna::testing_support {
@@ -70,6 +74,23 @@ TEST_F(ReadTest, EmptyFileGivesAnEmptyPrinterSizedReport) {
   EXPECT_EQ(window->report().page_count(), 1);
   EXPECT_EQ(window->report().page_width(), printer->page_width_twips());
   EXPECT_EQ(dialogs.dialogs_run, 0);
+}
+
+TEST_F(ReadTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  const QString fifo = path(QStringLiteral("PIPE.VRN"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  open_window();
+  window->PVW_command(1, "PRINT(kept)");
+  for (const QString& file : {fifo, QStringLiteral("/dev/zero")}) {
+    SCOPED_TRACE(file.toStdString());
+    dialogs.messages.clear();
+    dialogs.file_answers.push_back(accept_file(file));
+    window->PVW_openfile();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, file + QStringLiteral(": not a regular file"));
+    ASSERT_EQ(window->report().item_count(), 1);
+    EXPECT_EQ(window->report().item(1).arg1, "kept");
+  }
 }
 
 TEST_F(ReadTest, ClosingTheWindowDuringAReadStopsIt) {

@@ -81,3 +81,33 @@ TEST_F(FullDiskTest, SaveThatRunsOutOfRoomKeepsTheOldFile) {
 
 }  // namespace
 }  // namespace vurna::testing_support
+
+namespace vurna::testing_support {
+namespace {
+
+TEST_F(FullDiskTest, PrintToAFileThatRunsOutOfRoomShowsTheReasonAndKeepsTheOldFile) {
+  const QString file = mount_point + QStringLiteral("/old.pdf");
+  {
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old file");
+  }
+  fill_disk();
+  printer->print_to_pdf(file);
+  for (int i = 1; i <= 3000; ++i) window->PVW_command(i, i % 50 == 0 ? "PAGE" : "PRINT(a line of the report)");
+  dialogs.messages.clear();
+  dialogs.printer_answer = {DialogOutcome::Accepted, {}};
+  window->print_report();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Error"));
+  EXPECT_TRUE(dialogs.messages[0].text.contains(file)) << dialogs.messages[0].text.toStdString();
+  EXPECT_TRUE(dialogs.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+      << dialogs.messages[0].text.toStdString();
+  EXPECT_EQ(read_file(file), "the old file");
+  QStringList present = files();
+  present.sort();
+  EXPECT_EQ(present, (QStringList{QStringLiteral("filler"), QStringLiteral("old.pdf")}));
+}
+
+}  // namespace
+}  // namespace vurna::testing_support

@@ -2,6 +2,8 @@
 // that does not send UTF-8 are taken as Windows-1252, as report files are,
 // so that saving and opening the report gives the same items back.
 #include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
 
 #include "app/conversation_intake.h"
 #include "app/window_list.h"
@@ -44,5 +46,45 @@ TEST_F(ConversationText, EightBitTextIsReadAsWindows1252AndSurvivesAReportFile) 
     EXPECT_EQ(back.item(i).kind, report.item(i).kind) << i;
     EXPECT_EQ(back.item(i).arg1, report.item(i).arg1) << i;
     EXPECT_EQ(back.item(i).arg2, report.item(i).arg2) << i;
+  }
+}
+
+TEST_F(ConversationText, TheWireFollowsTheFileRuleForLineEndsAndCharacters) {
+  // The same commands, once as a report file and once sent: a byte-order
+  // mark, CR CR LF, lone CRs, UTF-8 beside a Windows-1252 line.
+  const std::string lines[] = {
+      "\xEF\xBB\xBFSETPAGE(80,60,VERTICAL)", "PRINT(caf\xC3\xA9)", "PRINT(cr\xE8me)", "PAGE",
+      "PRINT(\xE2\x82\xAC)"};
+  const std::string ends[] = {"\r\r\n", "\r", "\n", "\r", "\r"};
+  std::string file_text, wire_text = "OPEN System\r";
+  for (size_t i = 0; i < std::size(lines); ++i) {
+    file_text += lines[i] + ends[i];
+    wire_text += "EXEC " + lines[i] + ends[i];
+  }
+  wire_text += "CLOSE\r\n";
+  RawClient c(socket());
+  c.send(QByteArray::fromStdString(wire_text));
+  ASSERT_EQ(c.answer(), "OK");
+  ASSERT_EQ(c.answer(), "OK 5");
+  ASSERT_TRUE(idle());
+  const Report& sent = window(1)->report();
+
+  QTemporaryDir dir;
+  const std::string file = dir.filePath("MIXED.VRN").toStdString();
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << file_text;
+  }
+  StandInPrinter printer;
+  Report read;
+  ASSERT_FALSE(read_report_file(file, read, printer));
+  for (const Report* r : {&sent, static_cast<const Report*>(&read)}) {
+    EXPECT_EQ(r->error_count(), 0);
+    EXPECT_EQ(r->page_width(), 80);
+    EXPECT_EQ(r->page_count(), 2);
+    ASSERT_EQ(r->item_count(), 4);
+    EXPECT_EQ(r->item(1).arg1, "caf\xC3\xA9");
+    EXPECT_EQ(r->item(2).arg1, "cr\xC3\xA8me");
+    EXPECT_EQ(r->item(4).arg1, "\xE2\x82\xAC");
   }
 }

@@ -109,10 +109,10 @@ TEST_F(FileFaults, SaveThatCannotWriteKeepsTheOldFileByteForByte) {
     int err;
   };
   const Case cases[] = {
-      // The file itself could be written; the folder takes no new file.
-      {"folder that cannot be written", 0555, 0666, EACCES},
       // The folder takes new files; the file is read-only.
       {"read-only file", 0777, 0444, EACCES},
+      // Neither the folder nor the file may be written.
+      {"read-only file in a folder that cannot be written", 0555, 0444, EACCES},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +132,42 @@ TEST_F(FileFaults, SaveThatCannotWriteKeepsTheOldFileByteForByte) {
     EXPECT_EQ(entries(folder), before) << "no temporary file is left behind";
     set_mode(folder, 0755);
   }
+}
+
+TEST_F(FileFaults, SaveWhereOnlyTheFileMayBeWrittenWritesItInPlace) {
+  // A folder of another user (755), a file anyone may write (666).
+  const QString folder = make_folder(QStringLiteral("shared"));
+  const QString file = write_file(QStringLiteral("shared/JOB.VRN"), kOld);
+  set_mode(file, 0666);
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+  {
+    AsUnprivilegedUser user;
+    ASSERT_TRUE(user.ok());
+    save_over(file);
+  }
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text.toStdString();
+  EXPECT_EQ(read_file(file), "SETPAGE(80,60,VERTICAL)\r\nPRINT(kept)\r\n");
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, before.st_uid) << "the file keeps its owner";
+  EXPECT_EQ(entries(folder), QStringList{QStringLiteral("JOB.VRN")});
+}
+
+TEST_F(FileFaults, SaveInPlaceWithoutRoomKeepsTheOldFile) {
+  const QString folder = path(QStringLiteral("small"));
+  SmallMount mount(folder);
+  if (!mount.mounted())
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << mount.why_not() << "; needs root)";
+  const QString file = write_file(QStringLiteral("small/JOB.VRN"), kOld);
+  // A second link makes the save write in place rather than replace.
+  const QByteArray name = QFile::encodeName(file);
+  ASSERT_EQ(::link(name.constData(), (name + ".link").constData()), 0);
+  const std::string line(1000, 'x');
+  for (int i = 3; i < 200; ++i) window->PVW_command(i, "PRINT(" + line + ")");
+  save_over(file);
+  expect_one_error_message(file, ENOSPC);
+  EXPECT_EQ(read_file(file), kOld);
 }
 
 TEST_F(FileFaults, SaveOntoAReadOnlyFileSystemKeepsTheOldFile) {

@@ -1,0 +1,43 @@
+// A print job: the report's chosen pages, in the chosen number of copies,
+// collated or not, as one document, with progress and Cancel between pages.
+//
+// Each page is replayed from its first item on its own, as it comes out of
+// a whole print: it starts at (0, 0) (a page after the first with the single
+// blank of the page break), and lines take the width of the last LINEWIDTH
+// before the page (1 when there was none).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "output/printer_device.h"
+#include "output/report_printer.h"
+#include "report/report.h"
+
+namespace vurna {
+
+// Told the pages done and the pages in all after each page; returns false
+// to cancel the job.
+using PageProgress = std::function<bool(int64_t done, int64_t total)>;
+
+// The report's pages that the choice selects, in ascending order, each once.
+std::vector<int32_t> chosen_pages(const PrintChoice& choice, int32_t page_count);
+
+// The pages in the order they go onto paper, copies included.
+std::vector<int32_t> page_sequence(const std::vector<int32_t>& pages, int copies, bool collate);
+
+// Parses "2-5,9" (also "3", "4-", "-2"); false with the reason in error for
+// anything else. Pages count from 1.
+bool parse_page_spans(const std::string& text, std::vector<PageSpan>& spans, std::string& error);
+
+// Shows the dialog; unless it is cancelled or fails, prints the pages and
+// copies that the printer's print_choice() holds as one document in the
+// report's own orientation. Cancel from progress abandons the document: no
+// job reaches the printer and no file is written. Returns Accepted when the
+// document was handed over, Cancelled, or Failed with the printer's reason.
+DialogOutcome print_job(const Report& report, PrinterDevice& printer, PrinterDialog& diag,
+                        const PageProgress& progress = {});
+
+}  // namespace vurna

@@ -1,0 +1,26 @@
+// Handing a finished PDF to the print spooler (CUPS) and reading its answer.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vurna {
+
+using SpoolOptions = std::vector<std::pair<std::string, std::string>>;
+
+struct SpoolAnswer {
+  int job_id = 0;     // the spooler's job number, when it took the job
+  std::string error;  // why it did not, otherwise
+};
+
+// Why the queue cannot take a job now ("" when it can): there is no such
+// queue, it is not accepting jobs, or it is stopped.
+std::string queue_refusal(const std::string& queue);
+
+// Submits the PDF file to the queue as one job named title, with the
+// options (copies, collate, sides, ...); the spooler's answer comes back.
+SpoolAnswer submit_pdf(const std::string& queue, const std::string& pdf_path,
+                       const std::string& title, const SpoolOptions& options);
+
+}  // namespace vurna

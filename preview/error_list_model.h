@@ -1,0 +1,36 @@
+// The rejected command lines of a report as a list model: each line is
+// made when the view asks for it, so a list of a million entries costs
+// nothing up front and nothing per entry.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+#include <vector>
+
+#include "report/report.h"
+
+namespace vurna {
+
+class ErrorListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  // entries must outlive the model (the preview window's error list, which
+  // stays as it is while its dialog is open).
+  explicit ErrorListModel(const std::vector<ErrorEntry>& entries, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  // The line text of a row; empty for a row outside the list.
+  QString line(int row) const;
+  // "(n)   command" + TAB + message for each row given, one per text line.
+  QString copy_text(const std::vector<int>& rows) const;
+  QString copy_text_all() const;
+
+ private:
+  void append_copy_line(QString& out, int row) const;
+  const std::vector<ErrorEntry>& entries_;
+  int rows_;
+};
+
+}  // namespace vurna

@@ -1,0 +1,30 @@
+#include "preview/print_progress.h"
+
+#include <QCoreApplication>
+
+namespace vurna {
+
+PrintProgressBox::PrintProgressBox(QWidget* window) : window_(window) {
+  box_ = new QProgressDialog(QStringLiteral("Printing ..."), QStringLiteral("Cancel"), 0, 1, window);
+  box_->setWindowTitle(QStringLiteral("Print"));
+  box_->setWindowModality(Qt::WindowModal);
+  box_->setAutoClose(false);
+  box_->setAutoReset(false);
+  box_->setMinimumDuration(500);
+  box_->setValue(0);
+}
+
+PrintProgressBox::~PrintProgressBox() { delete box_.data(); }
+
+bool PrintProgressBox::advance(int64_t done, int64_t total) {
+  if (box_ && !box_->wasCanceled()) {
+    const int all = static_cast<int>(std::min<int64_t>(total, 1 << 30));
+    box_->setMaximum(all);
+    box_->setLabelText(QStringLiteral("Printing page %1 of %2 ...").arg(done).arg(total));
+    box_->setValue(static_cast<int>(std::min<int64_t>(done, all)));
+  }
+  QCoreApplication::processEvents();
+  return window_ && box_ && !box_->wasCanceled();
+}
+
+}  // namespace vurna

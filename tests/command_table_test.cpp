@@ -1,0 +1,139 @@
+// The command table drives the command language, the items' kind words, the
+// report file writer and the fuzzing dictionary: each is held to every row.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "report/command.h"
+#include "report/command_table.h"
+#include "report/report_file.h"
+
+using namespace vurna;
+
+namespace {
+
+// A fresh 80 x 60 report after one command.
+void fresh_report_after(Report& report, std::string_view command) {
+  StandInPrinter printer;
+  report.RPT_start(80, 60, "VERTICAL");
+  PVW_command(report, printer, 1, command);
+}
+
+// A command of the row with these argument pieces, as a client writes it.
+std::string command_text(const CommandRule& c, const std::vector<std::string>& pieces) {
+  std::string text(c.word);
+  if (c.takes == Takes::Nothing) return text;
+  text += '(';
+  for (size_t i = 0; i < pieces.size(); ++i) text += (i ? "," : "") + pieces[i];
+  return text + ')';
+}
+
+// The entries of the fuzzing dictionary, without their quotes.
+std::set<std::string> dictionary_entries() {
+  std::ifstream in(VURNA_FUZZ_DICTIONARY);
+  EXPECT_TRUE(in) << VURNA_FUZZ_DICTIONARY;
+  std::set<std::string> entries;
+  for (std::string line; std::getline(in, line);)
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+      entries.insert(line.substr(1, line.size() - 2));
+  return entries;
+}
+
+bool is_command_entry(const std::string& e) {
+  if (e.size() < 2 || e.back() != '(') return false;
+  for (size_t i = 0; i + 1 < e.size(); ++i)
+    if (e[i] < 'A' || e[i] > 'Z') return false;
+  return true;
+}
+
+// A file that exists for as long as the test runs, for PICTURE.
+class ExistingFile {
+ public:
+  ExistingFile() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vurna-table-XXXXXX").string();
+    const int fd = ::mkstemp(tmpl.data());
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) ::close(fd);
+    path_ = tmpl;
+  }
+  ~ExistingFile() { ::unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+TEST(CommandTable, FuzzDictionaryHoldsEveryCommandWordAndNoOther) {
+  const std::set<std::string> entries = dictionary_entries();
+  std::set<std::string> words;
+  for (const CommandRule& c : kCommands) {
+    const std::string entry = c.takes == Takes::Nothing ? std::string(c.word)
+                                                         : std::string(c.word) + "(";
+    EXPECT_TRUE(entries.count(entry)) << "the dictionary lacks \"" << entry << '"';
+    words.insert(entry);
+  }
+  for (const std::string& e : entries) {
+    if (!is_command_entry(e)) continue;
+    EXPECT_TRUE(words.count(e)) << "no command is \"" << e << '"';
+  }
+}
+
+TEST(CommandTable, EveryItemCommandAddsItsKindAndIsWrittenBackAsSent) {
+  const ExistingFile picture;
+  for (int k = 0; k < kItemKindCount; ++k) {
+    const CommandRule& c = kCommands[1 + k];
+    SCOPED_TRACE(std::string(c.word));
+    std::vector<std::string> pieces;
+    switch (c.takes) {
+      case Takes::Nothing: break;
+      case Takes::Whole: pieces = {c.check == Check::File ? picture.path() : "a", " b "}; break;
+      case Takes::First: pieces = {" 7 "}; break;
+      case Takes::FirstTwo: pieces = {"7", " 8 "}; break;
+      case Takes::FirstAndRest: pieces = {" 7 ", "a", " b"}; break;
+      case Takes::PageSetup: FAIL() << "SETPAGE adds no item";
+    }
+    const std::string sent = command_text(c, pieces);
+    Report report;
+    fresh_report_after(report, sent);
+    ASSERT_EQ(report.error_count(), 0) << report.error(1).message;
+    ASSERT_EQ(report.item_count(), 1);
+    const ReportItem item = report.item(1);
+    EXPECT_EQ(item.kind, c.kind);
+    EXPECT_EQ(item.kind_text(), c.kind_word);
+    std::string line;
+    append_item_line(line, item);
+    EXPECT_EQ(line, sent);
+  }
+}
+
+TEST(CommandTable, EveryNumericPieceAndEveryMissingPieceIsAMismatch) {
+  for (const CommandRule& c : kCommands) {
+    SCOPED_TRACE(std::string(c.word));
+    const int used = pieces_read(c);
+    std::vector<std::string> cases;
+    for (int k = 1; k <= used; ++k) {
+      if (!((c.numbers >> (k - 1)) & 1)) continue;
+      std::vector<std::string> pieces(static_cast<size_t>(used), "7");
+      pieces[static_cast<size_t>(k - 1)] = "x";
+      cases.push_back(command_text(c, pieces));
+    }
+    if (c.pieces >= 2)
+      cases.push_back(command_text(c, std::vector<std::string>(c.pieces - 1u, "7")));
+    for (const std::string& sent : cases) {
+      SCOPED_TRACE(sent);
+      Report report;
+      fresh_report_after(report, sent);
+      EXPECT_EQ(report.item_count(), 0);
+      ASSERT_EQ(report.error_count(), 1);
+      EXPECT_EQ(report.error(1).message, kMsgTypeMismatch);
+    }
+  }
+}

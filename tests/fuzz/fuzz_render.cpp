@@ -1,0 +1,96 @@
+// Fuzz target: any bytes read as a report file are drawn, page 1 on a small
+// sheet and the whole report printed to a PDF in memory. Nothing may crash,
+// and nothing may take long: run-fuzzers gives every input a time limit, so
+// that a loop a number drives counts as a finding.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "output/qt/qt_printer_device.h"
+#include "output/qt/qt_sheet_surface.h"
+#include "output/report_printer.h"
+#include "output/sheet_renderer.h"
+#include "report/report_file.h"
+#include "tests/fuzz/report_invariants.h"
+
+using namespace vurna;
+
+namespace {
+
+// The toolkit once per process, on the offscreen platform and without a
+// spooler to ask about printers.
+void start_toolkit() {
+  static int argc = 1;
+  static char name[] = "fuzz_render";
+  static char* argv[] = {name, nullptr};
+  static const bool environment_set = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("CUPS_SERVER", "/nonexistent/vurna-no-spooler.sock");
+    return true;
+  }();
+  // Ends with the process, so that the toolkit gives back its fonts.
+  static QGuiApplication app(argc, argv);
+  (void)environment_set;
+}
+
+// A file that lives in memory only, named for Qt by its descriptor.
+class MemoryFile {
+ public:
+  MemoryFile() : fd_(::memfd_create("vurna-fuzz-pdf", MFD_CLOEXEC)) {}
+  ~MemoryFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(fd_); }
+  std::string head(size_t n) const {
+    std::string out(n, '\0');
+    const ssize_t got = ::pread(fd_, out.data(), n, 0);
+    out.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return out;
+  }
+
+ private:
+  int fd_;
+};
+
+void draw_first_page(const Report& report) {
+  QtSheetSurface sheet(96, 1);
+  sheet.resize_twips(3000, 4000);  // 200 by 267 pixels
+  sheet.set_scale(1, 1, report.page_width(), report.page_height());
+  const std::string label = PVW_printpag(report, 1, 2.5, sheet);
+  fuzz::check(label == page_label(1, report.page_count()), "page 1 is drawn and labelled");
+}
+
+void print_to_memory(const Report& report) {
+  MemoryFile pdf;
+  if (!pdf.ok()) return;
+  QtPrinterDevice printer;
+  printer.print_to_pdf(pdf.path());
+  AcceptingPrinterDialog dialog;
+  const DialogOutcome outcome = RPT_printall(report, printer, dialog);
+  fuzz::check(outcome.kind == DialogOutcome::Accepted, "the PDF is made");
+  const std::string head = pdf.head(5);
+  fuzz::check(head.empty() || head == "%PDF-", "the output is a PDF");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  start_toolkit();
+  const std::string text =
+      decode_report_text(std::string_view(reinterpret_cast<const char*>(data), size));
+  StandInPrinter page_setup;
+  Report report;
+  report.paper_width = page_setup.page_width_twips();
+  report.paper_height = page_setup.page_height_twips();
+  feed_report_text(text, report, page_setup);
+  fuzz::check_report(report);
+  draw_first_page(report);
+  print_to_memory(report);
+  return 0;
+}

@@ -1,0 +1,152 @@
+// What the sheet shows is what the paper gets: the same reports drawn on the
+// sheet at each zoom and printed to a PDF, the PDF rasterised at the
+// sheet's resolution, and the ink of each text row compared.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <tuple>
+#include <QTemporaryDir>
+
+#include "output/print_job.h"
+#include "output/qt/qt_printer_device.h"
+#include "output/qt/qt_sheet_surface.h"
+#include "output/sheet_renderer.h"
+#include "pdf_tools.h"
+#include "report_builder.h"
+
+using namespace vurna;
+using namespace vurna::test;
+
+namespace {
+
+constexpr double kSheetDpi = 96;
+
+// Where the ink of a page begins and ends, across and down. An edge is the
+// first (or last) row or column holding a quarter of the darkest row's or
+// column's ink, so that the faint antialiased fringes, which two
+// rasterisers draw differently, do not count.
+struct Ink {
+  int left = -1, right = -1, top = -1, bottom = -1;
+  bool empty() const { return left < 0; }
+};
+
+std::pair<int, int> edges(const std::vector<double>& profile) {
+  const double most = *std::max_element(profile.begin(), profile.end());
+  if (most <= 0) return {-1, -1};
+  int first = -1, last = -1;
+  for (int i = 0; i < static_cast<int>(profile.size()); ++i)
+    if (profile[static_cast<size_t>(i)] >= most / 4) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  return {first, last};
+}
+
+Ink ink_in(const QImage& image) {
+  std::vector<double> rows(static_cast<size_t>(image.height())), cols(static_cast<size_t>(image.width()));
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const double dark = (255 - qGray(image.pixel(x, y))) / 255.0;
+      rows[static_cast<size_t>(y)] += dark;
+      cols[static_cast<size_t>(x)] += dark;
+    }
+  Ink ink;
+  std::tie(ink.top, ink.bottom) = edges(rows);
+  std::tie(ink.left, ink.right) = edges(cols);
+  return ink;
+}
+
+QImage sheet_page(const Report& report, double zoom) {
+  QtSheetSurface sheet(kSheetDpi, 1);
+  sheet.resize_twips(kA4WidthTwips / zoom, kA4HeightTwips / zoom);
+  sheet.set_scale(1, 1, report.page_width(), report.page_height());
+  PVW_printpag(report, 1, zoom, sheet);
+  return sheet.image().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage paper_page(const Report& report, double zoom, const QString& pdf) {
+  QtPrinterDevice printer;
+  printer.print_to_pdf(pdf);
+  AcceptingPrinterDialog dialog;
+  EXPECT_EQ(print_job(report, printer, dialog).kind, DialogOutcome::Accepted);
+  const QString dpi = QString::number(kSheetDpi / zoom, 'f', 4);
+  const ProcessResult r = run_program("pdftoppm", {"-r", dpi, "-gray", "-f", "1", "-l", "1", pdf});
+  return QImage::fromData(QByteArray::fromStdString(r.out), "PGM").convertToFormat(QImage::Format_RGB32);
+}
+
+Report report_of(const std::vector<std::string>& commands) {
+  Report report;
+  StandInPrinter stand_in;
+  report.RPT_start(80, 60, "VERTICAL");
+  int32_t n = 0;
+  for (const std::string& line : commands) PVW_command(report, stand_in, ++n, line);
+  EXPECT_EQ(report.error_count(), 0);
+  return report;
+}
+
+// Within 1 pixel and 0.5 % of the extent measured from the page's corner.
+void expect_close(int sheet, int paper, const char* what) {
+  EXPECT_LE(std::abs(sheet - paper), 1 + 0.005 * std::max(sheet, paper))
+      << what << ": sheet " << sheet << ", paper " << paper;
+}
+
+}  // namespace
+
+TEST(PaperMatch, TextRowsLandWhereThePaperPutsThem) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> commands;
+  };
+  auto flowing = [](const char* size, int lines) {
+    std::vector<std::string> c{"SETPAGE(80,60,VERTICAL)", std::string("SETFONTSIZE(") + size + ")",
+                               "GOTOXY(5,3)"};
+    for (int i = 0; i < lines; ++i) c.push_back("PRINT(Total due Hamburgefonstiv)");
+    c.push_back("SETFONTSIZE(10)");
+    c.push_back("PRINTAT(5,Last row)");
+    return c;
+  };
+  const std::vector<Case> cases = {
+      {"60 lines of 9 pt", flowing("9", 60)},
+      {"50 lines of 8 pt", flowing("8", 50)},
+      {"30 lines of 11 pt", flowing("11", 30)},
+      {"columns with PRINTAT and PRINTTO",
+       {"SETPAGE(80,60,VERTICAL)", "SETFONTSIZE(9)", "GOTOXY(0,40)", "PRINTAT(7,Amount 1234.56)",
+        "PRINTTO(70,Amount 1234.56)", "PRINTAT(7,Amount 1234.56)", "PRINTTO(70,Amount 1234.56)"}},
+  };
+  for (const Case& c : cases) {
+    const Report report = report_of(c.commands);
+    for (double zoom : {1.0, 2.0, 2.5, 3.5}) {
+      SCOPED_TRACE(std::string(c.name) + " at zoom " + std::to_string(zoom));
+      const QImage sheet = sheet_page(report, zoom);
+      const QImage paper = paper_page(report, zoom, dir.filePath("p.pdf"));
+      ASSERT_FALSE(paper.isNull());
+      const Ink s = ink_in(sheet), p = ink_in(paper);
+      ASSERT_FALSE(s.empty());
+      ASSERT_FALSE(p.empty());
+      expect_close(s.left, p.left, "start of the text");
+      expect_close(s.right, p.right, "end of the widest row");
+      expect_close(s.top, p.top, "top of the first row");
+      expect_close(s.bottom, p.bottom, "bottom of the last row");
+    }
+  }
+}
+
+TEST(PaperMatch, HugeFontsStayOnThePaper) {
+  QTemporaryDir dir;
+  for (int size : {1100, 1638}) {
+    SCOPED_TRACE(size);
+    const Report report = report_of({"SETPAGE(80,60,HORIZONTAL)", "GOTOXY(1,1)",
+                                     "SETFONTSIZE(" + std::to_string(size) + ")", "PRINT(W)"});
+    // At 72 dots per inch a pixel is a point.
+    const QImage paper = paper_page(report, 96.0 / 72, dir.filePath("huge.pdf"));
+    const Ink ink = ink_in(paper);
+    ASSERT_FALSE(ink.empty()) << "the letter is not on the page";
+    // The letter's cell starts at the page's top-left corner: the top of a
+    // capital W lies about a fifth of the size below it.
+    EXPECT_GT(ink.top, 0.1 * size);
+    EXPECT_LT(ink.top, 0.3 * size);
+    EXPECT_LT(ink.left, 0.05 * size);
+  }
+}
