@@ -13,6 +13,8 @@ _vurna_files() {
     pattern=$(printf '%s' "$ext" | sed 's/[[:alpha:]]/[\U&\L&]/g')
     COMPREPLY+=($(compgen -f -X "!*.$pattern" -- "$cur"))
   done
+  # the option's own "--opt=" when '=' does not break words
+  [[ -z ${prefix:-} ]] || COMPREPLY=("${COMPREPLY[@]/#/$prefix}")
 }
 
 # Splits the word under the cursor into the option it belongs to and the
@@ -72,7 +74,7 @@ _vurna_render() {
   COMPREPLY=()
   _vurna_current
   case $opt in
-    -o)
+    -o | --output)
       _vurna_files "$cur" pdf png
       [[ $cur == "" || $cur == "-" ]] && COMPREPLY+=(-)
       return ;;
@@ -83,6 +85,9 @@ _vurna_render() {
     --paper)
       COMPREPLY=($(compgen -P "$prefix" -W "A4 Letter Legal A3 A5" -- "$cur"))
       return ;;
+    --format)
+      COMPREPLY=($(compgen -P "$prefix" -W "pdf png" -- "$cur"))
+      return ;;
     --page | --pages | --zoom | --copies) return ;;
     --save)
       compopt -o filenames 2>/dev/null
@@ -90,8 +95,8 @@ _vurna_render() {
       COMPREPLY=($(compgen -f -- "$cur"))
       return ;;
   esac
-  _vurna_options_or_reports "--check --save -o --page --zoom --paper --pages --copies
-    --print --printer --help --version --"
+  _vurna_options_or_reports "--check --save -o --output --format --page --zoom --paper
+    --pages --copies --print --printer -h --help --version --"
   [[ $cur == "" || $cur == "-" ]] && COMPREPLY+=(-)
 }
 

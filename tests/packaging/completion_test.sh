@@ -59,6 +59,8 @@ row "vurna-render options starting --pa" "--page|--pages|--paper" vurna-render -
 row "vurna-render -o offers PDF and PNG files, folders and standard output" \
     "-|out.pdf|page.PNG|reports|two words" vurna-render invoice.VRN -o ""
 row "vurna-render --paper sizes" "A4|A3|A5" vurna-render --paper A
+row "vurna-render --format for standard output" "pdf|png" vurna-render -o - --format ""
+row "vurna-render --output= offers PDF and PNG files" "--output=out.pdf" vurna-render --output=o
 row "vurna-render --paper=L as one word" "--paper=Letter|--paper=Legal" vurna-render --paper=L
 row "vurna-render --paper = L split at the equals sign" "Letter|Legal" vurna-render --paper = L
 row "vurna-render --copies takes a number" "" vurna-render --copies ""

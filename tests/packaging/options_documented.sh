@@ -7,8 +7,11 @@ program=$1 page=$2 completion=$3
 name=$(basename "$program")
 
 help=$("$program" --help) || { echo "FAIL: $name --help failed" >&2; exit 1; }
+# Every option word, leaving out a name written as "--opt=value" anywhere:
+# that explains the syntax.
+placeholders=$(printf '%s\n' "$help" | grep -oE -- '--?[a-z][a-z-]*=value' | sed 's/=value$//')
 options=$(printf '%s\n' "$help" | grep -oE '(^|[^[:alnum:]-])--?[a-z][a-z-]*' |
-          sed -E 's/^[^-]*//' | sort -u)
+          sed -E 's/^[^-]*//' | sort -u | grep -vxF -- "${placeholders:-//}")
 [ -n "$options" ] || { echo "FAIL: no options found in $name --help" >&2; exit 1; }
 
 manual=$(LC_ALL=C.UTF-8 MANWIDTH=2000 man -l "$page" 2>/dev/null)
