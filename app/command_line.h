@@ -1,9 +1,12 @@
-// The start-up command line: one argument text, not split at blanks, that
-// names a report file and may carry "/D" (delete the file after viewing).
+// The start-up command line. In the desktop's way it names one report file
+// (the argument text: the arguments joined with blanks, quotes and all),
+// which may end in "/D" (delete the file after viewing); a few options come
+// before it.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vurna {
 
@@ -12,12 +15,36 @@ struct StartArguments {
   bool delete_after = false;
 };
 
+// What the command line asks for.
+struct CommandLine {
+  enum class Action { Serve, Autostart, Show, Help, Version, Usage };
+  Action action = Action::Serve;
+  std::string argument_text;  // for Show: the text the path is read from
+  bool delete_option = false; // --delete: the text is the path as it stands
+  std::string usage_error;    // for Usage
+};
+
+// The exit statuses of vurna.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitNotShown = 1;       // the report could not be shown
+inline constexpr int kExitNoDisplay = 2;      // no display can be reached
+inline constexpr int kExitAlreadyServed = 3;  // another VURNA serves already
+inline constexpr int kExitUsage = 64;
+
 // The arguments after the program name joined with single blanks, quotes
 // and all, as one text.
 std::string argument_text(int argc, const char* const* argv);
+std::string argument_text(const std::vector<std::string>& args);
 
-// Everything up to the first "/D" (capital D only) is the path, and that
-// "/D" sets delete_after; whatever follows it is ignored.
+// Sorts the arguments after the program name into options and the
+// argument text.
+CommandLine read_command_line(const std::vector<std::string>& args);
+
+// The path and the delete flag of an argument text. When the whole text (or
+// the text without its surrounding blanks) names an existing file, that is
+// the path and nothing is deleted. Otherwise a "/D" at the end of the text
+// (blanks before it allowed, repeated ones too) sets delete_after and is
+// cut off; a "/D" anywhere else is part of the path ("~/Documents").
 StartArguments read_argument_text(std::string_view text);
 
 // "File '" + path without leading and trailing blanks + "' does not exist ! ......"
@@ -32,5 +59,9 @@ std::string existing_report_file(const std::string& command_path);
 
 // Deletes the file when it still exists; a missing file is no error.
 void delete_report_file(const std::string& path);
+
+// The texts of --help and --version.
+std::string help_text();
+inline constexpr std::string_view kVersionText = "VURNA 1.0\n";
 
 }  // namespace vurna

@@ -1,5 +1,5 @@
 // Command-line mode: one report file in a modal preview window, deleted
-// afterwards on "/D"; then the run ends.
+// afterwards on "/D" when it was read whole and shown; then the run ends.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -11,6 +11,7 @@
 namespace vurna {
 
 F_VURNA::Outcome F_VURNA::run_command_line() {
+  exit_status_ = kExitNotShown;
   const std::string file = existing_report_file(args_.command_path);
   if (file.empty()) {
     windows_.context().dialogs.message_box(
@@ -24,7 +25,11 @@ F_VURNA::Outcome F_VURNA::run_command_line() {
   // where the file's name really has them.
   windows_.set_command_path(file);
   QPointer<F_PRINT> window = windows_.append_window();
-  if (window) {
+  // A file that could not be read (its message has been shown) gets no
+  // empty window and is never deleted.
+  bool shown = window && window->last_read_complete();
+  if (window && !shown) window->close();
+  if (shown) {
     QEventLoop loop;
     connect(window, &F_PRINT::unloading, &loop, &QEventLoop::quit);
     connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -33,6 +38,8 @@ F_VURNA::Outcome F_VURNA::run_command_line() {
     if (window && window->isVisible()) loop.exec();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (!shown) return Outcome::Ended;
+  exit_status_ = kExitOk;
   if (args_.delete_after) delete_report_file(file);
   return Outcome::Ended;
 }

@@ -12,7 +12,6 @@ class ConversationHandler {
   // False refuses the conversation (another one is open).
   virtual bool open() = 0;
   virtual void execute(std::string_view command) = 0;
-  // May run nested event loops (the error list dialog is modal).
   virtual void close() = 0;
 };
 

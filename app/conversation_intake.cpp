@@ -31,19 +31,22 @@ void ConversationIntake::execute(std::string_view command) {
   window_->PVW_command(n, command);
 }
 
+// The service is free again before the user sees the rejected commands:
+// their list is modal to the conversation's window only, so the next
+// conversation is served while it shows.
 void ConversationIntake::close() {
   if (!open_) return;
   const QPointer<F_PRINT> window = window_;
   if (window) {
     window->show();
     window->setWindowTitle(WindowList::numbered_caption(windows_.position_of(window)));
-    window->PVW_showerror();
+    window->PVW_sizepage();
+    window->PVW_printpag(1);
   }
-  if (window) window->PVW_sizepage();
-  if (window) window->PVW_printpag(1);
   QObject::disconnect(unloading_);
   window_.clear();
   open_ = false;
+  if (window) window->show_error_list_window_modal();
 }
 
 int32_t ConversationIntake::conversation_window() const {

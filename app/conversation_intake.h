@@ -29,7 +29,8 @@ class ConversationIntake : public ConversationHandler {
   void execute(std::string_view command) override;
   void close() override;
 
-  // True from an accepted open to the end of its close.
+  // True from an accepted open to the end of its close (the error list
+  // then may still show).
   bool conversation_open() const { return open_; }
   // The place of the conversation's window in the list now; 0 when no
   // conversation is open or its window has gone.

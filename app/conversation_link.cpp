@@ -32,6 +32,7 @@ void ConversationLink::read_available() {
   if (reading_ || state_ == State::Done || !socket_) return;
   reading_ = true;
   idle_timer_.start();
+  last_heard_ = std::chrono::steady_clock::now();
   std::array<char, 1 << 16> buf{};
   while (state_ != State::Done && socket_ && socket_->bytesAvailable() > 0) {
     const qint64 n = socket_->read(buf.data(), static_cast<qint64>(buf.size()));
@@ -91,6 +92,13 @@ bool ConversationLink::take_open(std::string_view topic) {
   socket_->write(wire::answer_ok().c_str());
   socket_->flush();
   return true;
+}
+
+void ConversationLink::turn_away(const std::string& answer) {
+  if (state_ != State::AwaitOpen) return;
+  hang_up(answer);
+  if (socket_) socket_->abort();
+  finish();
 }
 
 void ConversationLink::fail(std::string_view reason) { hang_up(wire::answer_error(reason)); }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "app/wire_format.h"
@@ -25,6 +26,14 @@ class ConversationLink : public QObject {
   ConversationLink(QLocalSocket* socket, ConversationHandler& handler,
                    std::chrono::milliseconds idle_limit, QObject* parent = nullptr);
   ~ConversationLink() override;
+
+  // True until the client has sent its first message.
+  bool awaiting_open() const { return state_ == State::AwaitOpen; }
+  // When the client last sent anything (or connected).
+  std::chrono::steady_clock::time_point silent_since() const { return last_heard_; }
+  // Answers a connection that has not opened a conversation and closes it
+  // at once, freeing its descriptor.
+  void turn_away(const std::string& answer);
 
  private:
   enum class State { AwaitOpen, Open, Done };
@@ -47,6 +56,7 @@ class ConversationLink : public QObject {
   int64_t executes_ = 0;
   bool finishing_ = false;
   bool reading_ = false;
+  std::chrono::steady_clock::time_point last_heard_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace vurna

@@ -1,16 +1,35 @@
 #include "app/conversation_server.h"
 
 #include <QLocalSocket>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/conversation_link.h"
+#include "app/wire_format.h"
 
 namespace vurna {
 
+namespace {
+constexpr std::chrono::milliseconds kResumeAfter(100);
+constexpr std::chrono::seconds kWatchEvery(2);
+}  // namespace
+
 ConversationServer::ConversationServer(ConversationHandler& handler, QObject* parent)
     : QObject(parent), handler_(handler) {
-  server_.setMaxPendingConnections(64);
-  connect(&server_, &QLocalServer::newConnection, this, &ConversationServer::accept_pending);
+  resume_timer_.setSingleShot(true);
+  resume_timer_.setInterval(kResumeAfter);
+  connect(&resume_timer_, &QTimer::timeout, this, [this] {
+    if (notifier_) notifier_->setEnabled(true);
+    accept_pending();
+  });
+  watch_timer_.setInterval(kWatchEvery);
+  connect(&watch_timer_, &QTimer::timeout, this, &ConversationServer::check_socket_file);
 }
 
 ConversationServer::~ConversationServer() { stop(); }
@@ -27,32 +46,122 @@ ConversationServer::Start ConversationServer::start(const std::string& folder) {
     case service::Claim::Result::Claimed:
       break;
   }
-  const int fd = claim_.listen_fd();
-  if (!server_.listen(fd)) {
-    message_ = "cannot serve " + claim_.path() + ": " + server_.errorString().toStdString();
-    claim_.release();
-    return Start::Failed;
-  }
-  claim_.hand_over_socket();
+  rlimit lim{};
+  file_limit_ = ::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY
+                    ? static_cast<long>(lim.rlim_cur)
+                    : 1L << 20;
+  listen_on_claim();
+  watch_timer_.start();
   message_.clear();
   return Start::Serving;
 }
 
+void ConversationServer::listen_on_claim() {
+  notifier_ = std::make_unique<QSocketNotifier>(claim_.listen_fd(), QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &ConversationServer::accept_pending);
+  listening_ = true;
+}
+
 void ConversationServer::stop() {
-  if (server_.isListening()) server_.close();
+  notifier_.reset();
+  resume_timer_.stop();
+  watch_timer_.stop();
+  listening_ = false;
   claim_.release();
 }
 
-// Every waiting client is taken at once, so that one that is refused hears
-// so without waiting in the listen queue.
+// Waiting clients are taken a few at a time, so that one that is refused
+// hears so soon and the connections turned away are gone (their deletion
+// waits for the event loop) before more are taken.
 void ConversationServer::accept_pending() {
-  while (QLocalSocket* socket = server_.nextPendingConnection()) {
-    if (!service::peer_is_same_user(static_cast<int>(socket->socketDescriptor()))) {
-      socket->abort();
-      socket->deleteLater();
+  constexpr int kAcceptsPerTurn = 8;
+  for (int taken = 0; listening_ && taken < kAcceptsPerTurn; ++taken) {
+    const int fd = ::accept4(claim_.listen_fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) {
+      take_connection(fd);
       continue;
     }
-    new ConversationLink(socket, handler_, idle_limit_, this);
+    switch (errno) {
+      case EAGAIN:
+      case ECONNABORTED:
+      case EPROTO:
+        return;
+      case EINTR:
+        continue;
+      case EMFILE:
+      case ENFILE:
+      case ENOBUFS:
+      case ENOMEM:
+        if (turn_away_longest_silent()) continue;
+        pause_accepting();
+        return;
+      default:
+        claim_again(std::string("the listener stopped: ") + std::strerror(errno));
+        return;
+    }
+  }
+}
+
+// Every connection holds a descriptor; past the bound, room is made.
+bool ConversationServer::crowded() const {
+  const long room = std::max(1L, (file_limit_ - kSpareDescriptors) / 2);
+  return static_cast<long>(links_.size()) >= std::min(static_cast<long>(kMaxConnections), room);
+}
+
+void ConversationServer::take_connection(int fd) {
+  if (!service::peer_is_same_user(fd)) {
+    ::close(fd);
+    return;
+  }
+  links_.erase(std::remove_if(links_.begin(), links_.end(),
+                              [](const QPointer<ConversationLink>& l) { return l.isNull(); }),
+               links_.end());
+  if (crowded() && !turn_away_longest_silent()) {
+    const std::string busy = wire::answer_error("busy");
+    (void)::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+    return;
+  }
+  auto* socket = new QLocalSocket;
+  if (!socket->setSocketDescriptor(fd)) {
+    delete socket;
+    ::close(fd);
+    return;
+  }
+  links_.emplace_back(new ConversationLink(socket, handler_, idle_limit_, this));
+}
+
+bool ConversationServer::turn_away_longest_silent() {
+  ConversationLink* longest = nullptr;
+  for (const auto& l : links_)
+    if (l && l->awaiting_open() && (longest == nullptr || l->silent_since() < longest->silent_since()))
+      longest = l;
+  if (longest == nullptr) return false;
+  longest->turn_away(wire::answer_error("busy"));
+  return true;
+}
+
+// Out of descriptors with nobody to turn away: a while later, again.
+void ConversationServer::pause_accepting() {
+  if (notifier_) notifier_->setEnabled(false);
+  resume_timer_.start();
+}
+
+void ConversationServer::check_socket_file() {
+  if (listening_ && !claim_.socket_intact())
+    claim_again("the socket file " + claim_.path() + " went away");
+}
+
+void ConversationServer::claim_again(const std::string& why) {
+  notifier_.reset();
+  listening_ = false;
+  if (claim_.claim_again()) {
+    listen_on_claim();
+    std::fprintf(stderr, "vurna: %s; claimed %s again\n", why.c_str(), claim_.path().c_str());
+  } else {
+    watch_timer_.stop();
+    message_ = claim_.message();
+    std::fprintf(stderr, "vurna: %s; cannot claim it again: %s\n", why.c_str(), message_.c_str());
   }
 }
 

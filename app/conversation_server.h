@@ -1,20 +1,41 @@
 // The conversation service VURNA: a local socket in the user's runtime
 // folder through which client programs deliver reports. See wire_format.h
 // for what travels on it and service_socket.h for who may reach it.
+//
+// Every connection takes a file descriptor, so connections are bounded
+// (by the limit of open files too): past the bound, or when the process
+// runs out of descriptors, the longest-silent connection that has not
+// opened a conversation is answered "ERROR busy" and closed; so is a new
+// connection when none of those is left to turn away. The listener itself never stops for lack of
+// descriptors; should it stop for another reason, or its socket file go,
+// the service is claimed again and that is said on stderr.
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/service_socket.h"
+
+class QSocketNotifier;
 
 namespace vurna {
 
 class ConversationHandler;
+class ConversationLink;
 
 inline constexpr std::chrono::milliseconds kDefaultIdleLimit = std::chrono::minutes(15);
+// Client connections held at once, at most; fewer when the limit of open
+// files is low, so that half of what is left beside the spare descriptors
+// stays free.
+inline constexpr size_t kMaxConnections = 128;
+// Descriptors kept free for the rest of the program (windows, fonts,
+// pictures, the printer) however many clients connect.
+inline constexpr long kSpareDescriptors = 48;
 
 class ConversationServer : public QObject {
   Q_OBJECT
@@ -30,20 +51,36 @@ class ConversationServer : public QObject {
   // is open runs to its end.
   void stop();
 
-  bool serving() const { return server_.isListening(); }
+  bool serving() const { return listening_; }
   const std::string& message() const { return message_; }
+  // Something worth saying about a start that succeeded.
+  const std::string& notice() const { return claim_.notice(); }
   const std::string& socket_path() const { return claim_.path(); }
+  // True when the listening socket came from the service manager.
+  bool socket_activated() const { return claim_.inherited(); }
 
   // A connection that sends nothing for this long is closed as at CLOSE,
   // with ERROR idle.
   void set_idle_limit(std::chrono::milliseconds limit) { idle_limit_ = limit; }
 
  private:
+  void listen_on_claim();
   void accept_pending();
+  void take_connection(int fd);
+  bool crowded() const;
+  bool turn_away_longest_silent();
+  void pause_accepting();
+  void check_socket_file();
+  void claim_again(const std::string& why);
 
   ConversationHandler& handler_;
-  QLocalServer server_;
   service::Claim claim_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  QTimer resume_timer_;  // accepting again after the descriptors ran out
+  QTimer watch_timer_;   // the socket file is still there
+  std::vector<QPointer<ConversationLink>> links_;  // every live connection
+  bool listening_ = false;
+  long file_limit_ = 0;
   std::string message_;
   std::chrono::milliseconds idle_limit_ = kDefaultIdleLimit;
 };

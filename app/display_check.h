@@ -1,17 +1,21 @@
 // Whether the window system can be reached, asked before the toolkit starts
-// so that a headless machine gets one plain line instead of a toolkit abort.
+// so that a headless machine or a stale DISPLAY (left over in ssh, tmux or
+// CI) gets one plain line instead of a toolkit abort.
 #pragma once
 
 #include <string>
 
 namespace vurna {
 
-// True when QT_QPA_PLATFORM names a platform or DISPLAY or WAYLAND_DISPLAY
-// is set.
-bool display_configured();
+struct DisplayCheck {
+  bool reachable = false;
+  std::string problem;  // one line, for a display that cannot be reached
+};
 
-inline constexpr const char* kNoDisplayMessage =
-    "vurna: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-    "for headless use run vurna-render (see vurna-render --help)";
+// Looks at the platform the toolkit will use: QT_QPA_PLATFORM when it is
+// set (platforms without a display server always do), else the X display
+// named by DISPLAY, else the Wayland display named by WAYLAND_DISPLAY. When
+// only the Wayland display answers, the toolkit is told to use it.
+DisplayCheck check_display();
 
 }  // namespace vurna

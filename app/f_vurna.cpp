@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <cstdio>
+#include <unistd.h>
 
 #include "app/f_about.h"
 #include "app/logo.h"
@@ -64,32 +66,71 @@ void F_VURNA::VRN_inivar() {
   windows_.set_command_path({});
 }
 
-bool F_VURNA::offer_service() {
-  switch (server_.start(service::runtime_folder())) {
-    case ConversationServer::Start::Serving:
-      return true;
-    case ConversationServer::Start::AlreadyServed:
-      std::fprintf(stderr,
-                   "vurna: the conversation service VURNA is already served by another VURNA "
-                   "(%s); this one runs without offering it\n",
-                   server_.message().c_str());
-      return false;
-    case ConversationServer::Start::Failed:
-      break;
+ConversationServer::Start F_VURNA::offer_service() {
+  const service::FolderChoice choice = service::choose_runtime_folder();
+  const ConversationServer::Start result = server_.start(choice.folder);
+  if (!server_.notice().empty()) std::fprintf(stderr, "vurna: %s\n", server_.notice().c_str());
+  if (!choice.passed_over.empty() && result == ConversationServer::Start::Serving)
+    std::fprintf(stderr, "vurna: %s; VURNA serves in %s instead\n", choice.passed_over.c_str(),
+                 choice.folder.c_str());
+  if (result != ConversationServer::Start::Failed) return result;
+  if (!choice.passed_over.empty())
+    std::fprintf(stderr, "vurna: %s, and VURNA cannot serve in %s either: %s\n",
+                 choice.passed_over.c_str(), choice.folder.c_str(), server_.message().c_str());
+  else
+    std::fprintf(stderr, "vurna: cannot offer the conversation service VURNA: %s\n",
+                 server_.message().c_str());
+  return result;
+}
+
+// Says on stderr that another VURNA serves, and in a message box as well
+// when nobody may read stderr (no terminal: started from the desktop).
+void F_VURNA::say_already_served(bool quiet) {
+  const std::string text = "The conversation service VURNA is already served by another VURNA (" +
+                           server_.message() + "); this one ends.";
+  std::fprintf(stderr, "vurna: %s\n", text.c_str());
+  if (quiet || ::isatty(STDERR_FILENO)) return;
+  windows_.context().dialogs.message_box(nullptr, QStringLiteral("VURNA 1.0"),
+                                         QString::fromStdString(text), QMessageBox::Information,
+                                         QMessageBox::Ok);
+}
+
+F_VURNA::Outcome F_VURNA::serve(bool quiet_when_served) {
+  if (offer_service() == ConversationServer::Start::AlreadyServed) {
+    say_already_served(quiet_when_served);
+    exit_status_ = kExitAlreadyServed;
+    return Outcome::Ended;
   }
-  std::fprintf(stderr, "vurna: cannot offer the conversation service VURNA: %s\n",
-               server_.message().c_str());
-  return false;
+  showMinimized();
+  return Outcome::ServerMode;
 }
 
 F_VURNA::Outcome F_VURNA::start(std::string_view argument_text) {
+  if (argument_text.empty()) return start(CommandLine{});
+  CommandLine line;
+  line.action = CommandLine::Action::Show;
+  line.argument_text = std::string(argument_text);
+  return start(line);
+}
+
+F_VURNA::Outcome F_VURNA::start(const CommandLine& line) {
   VRN_inivar();
-  if (argument_text.empty()) {
-    showMinimized();
-    offer_service();
-    return Outcome::ServerMode;
+  exit_status_ = kExitOk;
+  switch (line.action) {
+    case CommandLine::Action::Serve:
+      return serve(false);
+    case CommandLine::Action::Autostart:
+      return serve(true);
+    case CommandLine::Action::Show:
+      break;
+    default:  // handled before a window system is needed
+      exit_status_ = kExitUsage;
+      return Outcome::Ended;
   }
-  args_ = read_argument_text(argument_text);
+  if (line.delete_option)
+    args_ = StartArguments{line.argument_text, true};
+  else
+    args_ = read_argument_text(line.argument_text);
   return run_command_line();
 }
 

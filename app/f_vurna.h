@@ -30,11 +30,16 @@ class F_VURNA : public QMainWindow {
   // The main window's load: VRN_inivar, then the mode the argument text
   // chooses. In command-line mode the run is over when this returns.
   Outcome start(std::string_view argument_text);
+  // The same for a command line read by read_command_line (server mode,
+  // the autostart's server mode, or a report to show).
+  Outcome start(const CommandLine& line);
+  // The program's exit status once start() has ended the run.
+  int exit_status() const { return exit_status_; }
 
   void VRN_inivar();
   // Offers the conversation service from the runtime folder; says on
-  // stderr why not when it cannot.
-  bool offer_service();
+  // stderr why not when it cannot (AlreadyServed is left to the caller).
+  ConversationServer::Start offer_service();
 
   // Menu commands.
   void m_new_click();
@@ -59,11 +64,14 @@ class F_VURNA : public QMainWindow {
   void build_menu();
   void build_pictures();
   Outcome run_command_line();
+  Outcome serve(bool quiet_when_served);
+  void say_already_served(bool quiet);
 
   WindowList windows_;
   ConversationIntake intake_;
   ConversationServer server_;
   StartArguments args_;
+  int exit_status_ = 0;
   F_about* about_ = nullptr;
   QAction* m_new_ = nullptr;
   QAction* m_about_ = nullptr;

@@ -32,11 +32,27 @@ bool user_owned_folder(const struct stat& st) {
 
 }  // namespace
 
-std::string runtime_folder() {
+static std::string fallback_folder() { return "/tmp/vurna-" + std::to_string(::getuid()); }
+
+FolderChoice choose_runtime_folder() {
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg != nullptr && *xdg != '\0') return xdg;
-  return "/tmp/vurna-" + std::to_string(::getuid());
+  if (xdg == nullptr || *xdg == '\0') return {fallback_folder(), {}};
+  const std::string folder = xdg;
+  struct stat st {};
+  std::string why;
+  if (::lstat(folder.c_str(), &st) != 0)
+    why = "cannot be used: " + errno_text(errno);
+  else if (!S_ISDIR(st.st_mode))
+    why = "is not a folder";
+  else if (st.st_uid != ::getuid())
+    why = "belongs to another user";
+  else if ((st.st_mode & 022) != 0)
+    why = "can be written by others";
+  if (why.empty()) return {folder, {}};
+  return {fallback_folder(), "the runtime folder " + folder + " " + why};
 }
+
+std::string runtime_folder() { return choose_runtime_folder().folder; }
 
 std::string socket_path(const std::string& folder) {
   return folder + "/" + std::string(wire::kServiceName);
@@ -45,8 +61,7 @@ std::string socket_path(const std::string& folder) {
 std::string lock_path(const std::string& folder) { return socket_path(folder) + ".lock"; }
 
 bool prepare_folder(const std::string& folder, std::string& reason) {
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  const bool fallback = xdg == nullptr || *xdg == '\0';
+  const bool fallback = folder == fallback_folder();
   if (fallback && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     reason = "cannot make " + folder + ": " + errno_text(errno);
     return false;
@@ -64,6 +79,10 @@ bool prepare_folder(const std::string& folder, std::string& reason) {
     reason = "cannot restrict " + folder + " to its owner: " + errno_text(errno);
     return false;
   }
+  if (!fallback && (st.st_mode & 022) != 0) {
+    reason = folder + " can be written by others, who could replace the service's socket";
+    return false;
+  }
   return true;
 }
 
@@ -77,6 +96,7 @@ Claim::Result Claim::fail(Result r, std::string message) {
 
 Claim::Result Claim::claim(const std::string& folder) {
   release();
+  notice_.clear();
   std::string reason;
   if (!prepare_folder(folder, reason)) return fail(Result::Failed, reason);
   socket_path_ = socket_path(folder);
@@ -85,6 +105,10 @@ Claim::Result Claim::claim(const std::string& folder) {
     return fail(Result::Failed, "the socket path " + socket_path_ + " is too long");
   const Result locked = take_lock(folder);
   if (locked != Result::Claimed) return fail(locked, message_);
+  if (adopt_inherited_socket()) {
+    message_.clear();
+    return Result::Claimed;
+  }
   const Result stale = clear_stale_socket();
   if (stale != Result::Claimed) return fail(stale, message_);
   if (!bind_socket()) return fail(Result::Failed, message_);
@@ -150,7 +174,7 @@ Claim::Result Claim::clear_stale_socket() {
 bool Claim::bind_socket() {
   sockaddr_un addr{};
   fill_address(socket_path_, addr);
-  listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listen_fd_ < 0) {
     message_ = "cannot make a socket: " + errno_text(errno);
     return false;
@@ -159,12 +183,8 @@ bool Claim::bind_socket() {
     message_ = "cannot bind " + socket_path_ + ": " + errno_text(errno);
     return false;
   }
-  struct stat st {};
-  if (::lstat(socket_path_.c_str(), &st) == 0) {
-    bound_ = true;
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
-  }
+  remember_socket_file();
+  bound_ = dev_ != 0 || ino_ != 0;
   if (!bound_ || ::chmod(socket_path_.c_str(), 0600) != 0) {
     message_ = "cannot restrict " + socket_path_ + ": " + errno_text(errno);
     return false;
@@ -176,13 +196,88 @@ bool Claim::bind_socket() {
   return true;
 }
 
-void Claim::release() {
-  if (bound_) {
-    struct stat st {};
-    if (::lstat(socket_path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_)
-      ::unlink(socket_path_.c_str());
-    bound_ = false;
+void Claim::remember_socket_file() {
+  struct stat st {};
+  dev_ = 0;
+  ino_ = 0;
+  if (::lstat(socket_path_.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+}
+
+namespace {
+
+// The descriptors the service manager passes start at 3 (sd_listen_fds).
+constexpr int kFirstInheritedFd = 3;
+
+bool listening_at(int fd, const std::string& path) {
+  int type = 0, listening = 0;
+  socklen_t len = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) return false;
+  len = sizeof listening;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening)
+    return false;
+  sockaddr_un addr{};
+  len = sizeof addr;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sun_family != AF_UNIX)
+    return false;
+  return ::strncmp(addr.sun_path, path.c_str(), sizeof addr.sun_path) == 0;
+}
+
+}  // namespace
+
+// Socket activation: the service manager listens on the path and hands the
+// socket over. The variables are for this process alone and go at once.
+bool Claim::adopt_inherited_socket() {
+  const char* pid = std::getenv("LISTEN_PID");
+  const char* fds = std::getenv("LISTEN_FDS");
+  const bool ours = pid != nullptr && fds != nullptr && std::atol(pid) == ::getpid();
+  const int count = ours ? std::atoi(fds) : 0;
+  ::unsetenv("LISTEN_PID");
+  ::unsetenv("LISTEN_FDS");
+  ::unsetenv("LISTEN_FDNAMES");
+  if (count < 1) return false;
+  for (int fd = kFirstInheritedFd; fd < kFirstInheritedFd + count; ++fd)
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (!listening_at(kFirstInheritedFd, socket_path_)) {
+    notice_ = "the socket handed over by the service manager is not listening at " +
+              socket_path_ + "; it is left alone";
+    return false;
   }
+  listen_fd_ = kFirstInheritedFd;
+  ::fcntl(listen_fd_, F_SETFL, ::fcntl(listen_fd_, F_GETFL) | O_NONBLOCK);
+  inherited_ = true;
+  remember_socket_file();
+  return true;
+}
+
+bool Claim::socket_intact() const {
+  struct stat st {};
+  return (dev_ != 0 || ino_ != 0) && ::lstat(socket_path_.c_str(), &st) == 0 &&
+         st.st_dev == dev_ && st.st_ino == ino_;
+}
+
+bool Claim::claim_again() {
+  if (lock_fd_ < 0) {
+    message_ = "the service was not claimed";
+    return false;
+  }
+  if (bound_ && socket_intact()) ::unlink(socket_path_.c_str());
+  bound_ = false;
+  inherited_ = false;
+  dev_ = 0;
+  ino_ = 0;
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+  listen_fd_ = -1;
+  if (clear_stale_socket() != Result::Claimed) return false;
+  return bind_socket();
+}
+
+void Claim::release() {
+  // A socket of the service manager's stays: it activates the next VURNA.
+  if (bound_ && socket_intact()) ::unlink(socket_path_.c_str());
+  bound_ = false;
+  inherited_ = false;
   if (listen_fd_ >= 0) ::close(listen_fd_);
   listen_fd_ = -1;
   if (lock_fd_ >= 0) ::close(lock_fd_);

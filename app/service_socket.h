@@ -1,13 +1,16 @@
 // Where the conversation service lives and how a server claims it.
 //
 // The socket is named VURNA in the user's runtime folder: $XDG_RUNTIME_DIR,
-// or /tmp/vurna-<uid> (made with mode 0700) when that is unset. The folder
-// must be a real folder of the user's own; the socket is made with mode 0600
-// and every peer's user id is checked besides, so only the user who runs
-// VURNA can talk to it.
+// or /tmp/vurna-<uid> (made with mode 0700) when that is unset or unfit: not
+// a real folder of the user's own, or one that others can write to (they
+// could replace the socket). The folder must be a real folder of the user's
+// own; the socket is made with mode 0600 and every peer's user id is checked
+// besides, so only the user who runs VURNA can talk to it.
 //
 // Claiming takes an exclusive lock on VURNA.lock beside the socket for the
-// whole life of the server. A socket left by a crashed server (nobody
+// whole life of the server. A listening socket handed over by the service
+// manager (socket activation: LISTEN_PID and LISTEN_FDS) is taken over
+// instead of making one; the lock is held all the same. A socket left by a crashed server (nobody
 // listening) is replaced; a live server's socket is never touched, nor is
 // anything at the path that is not a socket (a planted symbolic link, say).
 //
@@ -19,8 +22,15 @@
 
 namespace vurna::service {
 
-// The runtime folder by the rule above; nothing is checked or made.
+// The runtime folder by the rule above; nothing is made.
 std::string runtime_folder();
+// The same, with why $XDG_RUNTIME_DIR was passed over ("" when it was not,
+// or when it is unset).
+struct FolderChoice {
+  std::string folder;
+  std::string passed_over;
+};
+FolderChoice choose_runtime_folder();
 std::string socket_path(const std::string& folder);
 std::string lock_path(const std::string& folder);
 
@@ -38,10 +48,19 @@ class Claim {
   Claim& operator=(const Claim&) = delete;
 
   // Claims the service in folder. On Claimed, listen_fd() is a listening
-  // socket that the caller hands on; message() explains the other results.
+  // socket; message() explains the other results, notice() anything worth
+  // saying about a claim that succeeded.
   Result claim(const std::string& folder);
+  // Makes a new listening socket at the path after the old one stopped or
+  // its file went, keeping the lock. False with message() when it cannot.
+  bool claim_again();
+  // Whether the socket file at the path is still the one listened on.
+  bool socket_intact() const;
 
   int listen_fd() const { return listen_fd_; }
+  // True when the listening socket came from the service manager.
+  bool inherited() const { return inherited_; }
+  const std::string& notice() const { return notice_; }
   // The listening socket now belongs to someone else (who closes it).
   void hand_over_socket() { listen_fd_ = -1; }
   const std::string& message() const { return message_; }
@@ -56,6 +75,8 @@ class Claim {
   Result take_lock(const std::string& folder);
   Result clear_stale_socket();
   bool bind_socket();
+  bool adopt_inherited_socket();
+  void remember_socket_file();
 
   int lock_fd_ = -1;
   int listen_fd_ = -1;
@@ -63,7 +84,9 @@ class Claim {
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   bool bound_ = false;
+  bool inherited_ = false;
   std::string message_;
+  std::string notice_;
 };
 
 // Connects to the socket at path; returns the descriptor, or -1 with errno

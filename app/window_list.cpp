@@ -1,5 +1,6 @@
 #include "app/window_list.h"
 
+#include "preview/f_error.h"
 #include "preview/f_print.h"
 
 namespace vurna {
@@ -56,6 +57,11 @@ void WindowList::remove_at(int32_t p) {
     if (!moved.alive) continue;
     moved.window->set_tag(tag_text(i - 1));
     moved.window->setWindowTitle(numbered_caption(i - 1));
+    // An error list still open (modal to its window only) follows it.
+    for (F_error* list : moved.window->findChildren<F_error*>()) {
+      list->set_tag(tag_text(i - 1));
+      list->setWindowTitle("(" + tag_text(i - 1) + ") ERROR");
+    }
   }
   windows_.pop_back();
   emit window_removed();

@@ -25,6 +25,7 @@ class QScrollBar;
 
 namespace vurna {
 
+class F_error;
 class HintBox;
 class SheetWidget;
 
@@ -48,7 +49,10 @@ class F_PRINT : public QMainWindow {
   // --- building ------------------------------------------------------------
   void PVW_command(int32_t n, std::string_view comm);
   void PVW_inierror() { report_.PVW_inierror(); }
+  // Shows the error list modal to the whole application and waits for it.
   void PVW_showerror();
+  // Shows the error list modal to this window only and returns at once.
+  void show_error_list_window_modal();
 
   // --- the sheet -----------------------------------------------------------
   void PVW_inivars();
@@ -83,6 +87,8 @@ class F_PRINT : public QMainWindow {
   double click_y() const { return click_y_; }
   // True while a report file is being read into the window.
   bool reading() const { return reading_; }
+  // Whether the last report file read into the window was read whole.
+  bool last_read_complete() const { return read_complete_; }
 
   // Where the sheet stands in the frame and the frame in the window, in twips.
   geom::Rect sheet_rect() const { return sheet_rect_; }
@@ -126,6 +132,9 @@ class F_PRINT : public QMainWindow {
   bool handle_wheel(QObject* watched, QWheelEvent* event);
   void handle_pointer_move(QObject* watched, QMouseEvent* event);
 
+  // f_print_read.cpp
+  F_error* make_error_list();
+
   // f_print_commands.cpp
   void open_path(const QString& path);
   void set_read_commands_enabled(bool on);
@@ -152,6 +161,7 @@ class F_PRINT : public QMainWindow {
   geom::Rect frame_rect_;
   int wheel_rest_v_ = 0, wheel_rest_h_ = 0, wheel_rest_zoom_ = 0;
   bool reading_ = false;
+  bool read_complete_ = false;
   bool opening_ = false;
   bool unloaded_ = false;
   bool abort_read_ = false;

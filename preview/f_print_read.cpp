@@ -13,6 +13,7 @@ namespace vurna {
 
 void F_PRINT::PVW_readfile() {
   if (reading_) return;  // one read at a time into a report
+  read_complete_ = false;
   QPointer<F_PRINT> self(this);
   std::string text;
   const std::string path = QFile::encodeName(report_path_).toStdString();
@@ -41,6 +42,7 @@ void F_PRINT::PVW_readfile() {
     reading_ = false;
     set_read_commands_enabled(true);
     if (!completed) return;  // the window is closing
+    read_complete_ = true;
   }
   PVW_showerror();
   if (!self) return;
@@ -51,14 +53,29 @@ void F_PRINT::PVW_readfile() {
 }
 
 void F_PRINT::PVW_showerror() {
-  if (report_.error_count() <= 0) return;
-  QPointer<F_error> dialog = new F_error(ctx_.windows, this);
+  F_error* dialog = make_error_list();
+  if (dialog == nullptr) return;
+  QPointer<F_error> guard(dialog);
+  ctx_.dialogs.exec_dialog(*dialog);
+  delete guard.data();  // gone already if the window went with it
+}
+
+void F_PRINT::show_error_list_window_modal() {
+  F_error* dialog = make_error_list();
+  if (dialog == nullptr) return;
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  ctx_.dialogs.open_dialog(*dialog);
+}
+
+F_error* F_PRINT::make_error_list() {
+  if (report_.error_count() <= 0) return nullptr;
+  auto* dialog = new F_error(ctx_.windows, this);
   dialog->setWindowTitle(QStringLiteral("(") + tag_ + QStringLiteral(") ERROR"));
   dialog->set_tag(tag_);
   dialog->set_entries(report_.errors());
   dialog->message_label()->setText(QString::fromStdString(report_.PVW_inferror(1)));
-  ctx_.dialogs.exec_dialog(*dialog);
-  delete dialog.data();  // gone already if the window went with it
+  return dialog;
 }
 
 }  // namespace vurna

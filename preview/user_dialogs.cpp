@@ -61,4 +61,6 @@ std::unique_ptr<PrinterDialog> QtUserDialogs::printer_dialog(QWidget* parent) {
 
 int QtUserDialogs::exec_dialog(QDialog& dialog) { return dialog.exec(); }
 
+void UserDialogs::open_dialog(QDialog& dialog) { dialog.show(); }
+
 }  // namespace vurna

@@ -46,6 +46,9 @@ class UserDialogs {
 
   // Runs one of the program's own dialogs modally until it is closed.
   virtual int exec_dialog(QDialog& dialog) = 0;
+  // Shows one of the program's own dialogs with the modality it carries
+  // and returns at once.
+  virtual void open_dialog(QDialog& dialog);
 };
 
 // The real dialogs and message boxes.

@@ -1,9 +1,15 @@
 // Command-line mode: one report file in a modal window, "/D", the missing
 // file message.
 #include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
 
 #include "app/window_list.h"
 #include "preview/f_print.h"
@@ -33,6 +39,12 @@ class CommandLineMode : public ::testing::Test {
   // Starts with the argument text; the modal window is observed, then
   // closed as a user would, once it shows.
   F_VURNA::Outcome start_and_close(const std::string& text) {
+    CommandLine line;
+    line.action = CommandLine::Action::Show;
+    line.argument_text = text;
+    return start_and_close(line);
+  }
+  F_VURNA::Outcome start_and_close(const CommandLine& line) {
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -46,7 +58,7 @@ class CommandLineMode : public ::testing::Test {
       w->close();
     });
     poll.start();
-    return main_->start(text);
+    return main_->start(line);
   }
 
   TempRuntimeDir rt_;
@@ -62,6 +74,47 @@ class CommandLineMode : public ::testing::Test {
 const char* const kReport = "SETPAGE(80,60,VERTICAL)\r\nGOTOXY(10,5)\r\nPRINT(Hello)\r\n";
 
 }  // namespace
+
+// Command lines as a desktop or a script gives them: what is shown, what is
+// deleted afterwards, and the exit status.
+TEST_F(CommandLineMode, CommandLinesAgainstShownDeletedAndExitStatus) {
+  std::filesystem::create_directories(dir_ + "/Documents");
+  struct Case {
+    const char* name;
+    std::string file;                // made before the start
+    std::vector<std::string> args;   // "@" stands for the file's path
+    bool shown, deleted;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "JOB1.VRN", {"@"}, true, false, kExitOk},
+      {"under_documents", "Documents/report.VRN", {"@"}, true, false, kExitOk},
+      {"under_documents_with_flag", "Documents/report.VRN", {"@/D"}, true, true, kExitOk},
+      {"flag_as_own_argument", "JOB1.VRN", {"@", "/D"}, true, true, kExitOk},
+      {"flag_twice", "JOB1.VRN", {"@/D/D"}, true, true, kExitOk},
+      {"blank_in_name", "my job.VRN", {"@"}, true, false, kExitOk},
+      {"delete_option", "my job.VRN", {"--delete", "@"}, true, true, kExitOk},
+      {"missing_file", "", {"@NONE.VRN/D"}, false, false, kExitNotShown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.file.empty() ? dir_ + "/" : report(c.file, kReport);
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+      if (a.starts_with('@')) a = path + a.substr(1);
+      args.push_back(a);
+    }
+    dialogs_.messages.clear();
+    seen_items_ = -1;
+    EXPECT_EQ(start_and_close(read_command_line(args)), F_VURNA::Outcome::Ended);
+    EXPECT_EQ(main_->exit_status(), c.status);
+    EXPECT_EQ(seen_items_, c.shown ? 2 : -1);
+    EXPECT_EQ(dialogs_.messages.size(), c.shown ? 0u : 1u);
+    if (!c.file.empty()) {
+      EXPECT_EQ(std::filesystem::exists(path), !c.deleted);
+    }
+  }
+}
 
 TEST_F(CommandLineMode, ShowsTheFileModallyAndKeepsItWithoutSlashD) {
   const std::string job = report("JOB1.VRN", kReport);
@@ -105,7 +158,9 @@ TEST_F(CommandLineMode, MissingFileShowsTheMessageAndNoWindow) {
   EXPECT_EQ(m.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   EXPECT_EQ(main_->window_list().window_count(), 0);
   EXPECT_TRUE(QApplication::topLevelWidgets().size() <= 1 || !main_->isVisible());
+  EXPECT_EQ(main_->exit_status(), kExitNotShown);
 }
+
 
 TEST_F(CommandLineMode, RejectedLinesAreListedAsWindowOneDuringTheLoad) {
   const std::string job = report("BAD.VRN", "SETPAGE(80,60,VERTICAL)\r\nHELLO(1)\r\nPRINT(x)\r\n");
@@ -131,4 +186,54 @@ TEST_F(CommandLineMode, FileGoneBeforeTheDeletionIsNoError) {
   poll.start(10);
   EXPECT_EQ(main_->start(job + "/D"), F_VURNA::Outcome::Ended);
   EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+// vurna as a program: what needs no display is answered without one, and a
+// display that does not answer (a stale DISPLAY left over in ssh, tmux or
+// CI) gets one line and status 2 instead of an abort inside the toolkit.
+TEST(VurnaProgram, AnswersWithoutADisplayAndSaysWhenTheDisplayIsUnreachable) {
+  struct Case {
+    const char* name;
+    QStringList args;
+    QStringList env;  // NAME=value set for the run; DISPLAY, WAYLAND_DISPLAY and
+                      // QT_QPA_PLATFORM are unset otherwise
+    int status;
+    QString out_has, err_has;
+  };
+  const std::vector<Case> cases = {
+      {"help_without_display", {"--help"}, {}, kExitOk, "usage: vurna", ""},
+      {"version_on_stale_display", {"--version"}, {"DISPLAY=:999"}, kExitOk, "VURNA 1.0\n", ""},
+      {"server_on_stale_display", {}, {"DISPLAY=:999"}, kExitNoDisplay, "", "DISPLAY=:999"},
+      {"report_on_stale_display", {"JOB1.VRN/D"}, {"DISPLAY=:999"}, kExitNoDisplay, "", "DISPLAY=:999"},
+      {"stale_display_named_platform", {}, {"DISPLAY=:999", "QT_QPA_PLATFORM=xcb"}, kExitNoDisplay,
+       "", "QT_QPA_PLATFORM=xcb"},
+      {"stale_wayland_display", {}, {"WAYLAND_DISPLAY=wayland-99"}, kExitNoDisplay, "",
+       "WAYLAND_DISPLAY=wayland-99"},
+      {"no_display_at_all", {}, {}, kExitNoDisplay, "", "no display available"},
+      {"unknown_option", {"--bogus"}, {}, kExitUsage, "", "unknown option --bogus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    for (const QString& e : c.env) env.insert(e.section('=', 0, 0), e.section('=', 1));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(vurna_program(), c.args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "no abort";
+    EXPECT_EQ(p.exitCode(), c.status) << err.toStdString();
+    EXPECT_TRUE(out.contains(c.out_has)) << out.toStdString();
+    if (c.out_has.isEmpty()) {
+      EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    }
+    if (c.err_has.isEmpty()) {
+      EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    } else {
+      EXPECT_TRUE(err.contains(c.err_has)) << err.toStdString();
+      EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    }
+  }
 }

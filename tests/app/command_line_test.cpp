@@ -20,23 +20,51 @@ TEST(CommandLine, ArgumentsAreJoinedWithBlanksQuotesKept) {
   EXPECT_EQ(argument_text(2, blanks), "  JOB2.VRN");
 }
 
-TEST(CommandLine, FirstCapitalSlashDEndsThePath) {
-  struct Case { std::string text, path; bool del; };
+// Texts that name no existing file: only a "/D" at the end is the flag.
+TEST(CommandLine, OnlyASlashDAtTheEndAsksForTheDeletion) {
+  struct Case { const char* name; std::string text, path; bool del; };
   const std::vector<Case> cases = {
-      {"JOB1.VRN", "JOB1.VRN", false},
-      {"JOB1.VRN/D", "JOB1.VRN", true},
-      {"JOB1.VRN/D/D", "JOB1.VRN", true},
-      {"JOB1.VRN/d", "JOB1.VRN/d", false},
-      {"JOB1.VRN /D", "JOB1.VRN ", true},
-      {"JOB1.VRN/Dxyz", "JOB1.VRN", true},
-      {"/D", "", true},
-      {"/home/Docs/JOB1.VRN", "/home", true},  // cut at the folder name
-      {"  JOB2.VRN", "  JOB2.VRN", false},
+      {"plain", "JOB1.VRN", "JOB1.VRN", false},
+      {"at_the_end", "JOB1.VRN/D", "JOB1.VRN", true},
+      {"twice_at_the_end", "JOB1.VRN/D/D", "JOB1.VRN", true},
+      {"lower_case_d", "JOB1.VRN/d", "JOB1.VRN/d", false},
+      {"blank_before", "JOB1.VRN /D", "JOB1.VRN ", true},
+      {"blank_after", "JOB1.VRN/D ", "JOB1.VRN", true},
+      {"followed_by_text", "JOB1.VRN/Dxyz", "JOB1.VRN/Dxyz", false},
+      {"alone", "/D", "", true},
+      {"folder_beginning_with_d", "/home/u/Documents/JOB1.VRN", "/home/u/Documents/JOB1.VRN", false},
+      {"folder_and_flag", "/home/u/Downloads/JOB1.VRN/D", "/home/u/Downloads/JOB1.VRN", true},
+      {"leading_blanks", "  JOB2.VRN", "  JOB2.VRN", false},
   };
   for (const auto& c : cases) {
     const StartArguments a = read_argument_text(c.text);
-    EXPECT_EQ(a.command_path, c.path) << c.text;
-    EXPECT_EQ(a.delete_after, c.del) << c.text;
+    EXPECT_EQ(a.command_path, c.path) << c.name;
+    EXPECT_EQ(a.delete_after, c.del) << c.name;
+  }
+}
+
+TEST(CommandLine, OptionsComeFirstAndTheRestIsTheArgumentText) {
+  using A = CommandLine::Action;
+  struct Case { const char* name; std::vector<std::string> args; A action; std::string text; bool del; };
+  const std::vector<Case> cases = {
+      {"nothing", {}, A::Serve, "", false},
+      {"help", {"--help"}, A::Help, "", false},
+      {"short_help", {"-h"}, A::Help, "", false},
+      {"version", {"--version"}, A::Version, "", false},
+      {"autostart", {"--autostart"}, A::Autostart, "", false},
+      {"report", {"JOB1.VRN", "/D"}, A::Show, "JOB1.VRN /D", false},
+      {"delete_option", {"--delete", "my", "job/D"}, A::Show, "my job/D", true},
+      {"double_dash", {"--", "-job.VRN"}, A::Show, "-job.VRN", false},
+      {"delete_without_file", {"--delete"}, A::Usage, "", false},
+      {"unknown_option", {"--frobnicate"}, A::Usage, "", false},
+      {"unknown_short_option", {"-x", "JOB1.VRN"}, A::Usage, "", false},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = read_command_line(c.args);
+    EXPECT_EQ(line.action, c.action) << c.name;
+    EXPECT_EQ(line.argument_text, c.text) << c.name;
+    EXPECT_EQ(line.delete_option, c.del) << c.name;
+    EXPECT_EQ(line.usage_error.empty(), c.action != A::Usage) << c.name;
   }
 }
 
@@ -74,6 +102,31 @@ TEST_F(CommandLineFiles, ExistingFileFoundWithOrWithoutSurroundingBlanks) {
   EXPECT_EQ(existing_report_file(""), "");
   const std::string blank_name = make("B.VRN ");
   EXPECT_EQ(existing_report_file(blank_name), blank_name);
+}
+
+// When the whole text names a file, it is opened as it stands: "/D" and
+// all, and nothing is deleted.
+TEST_F(CommandLineFiles, TextNamingAnExistingFileIsThePathWithoutDeletion) {
+  std::filesystem::create_directories(dir_ / "Documents" / "rep");
+  const std::string in_documents = make("Documents/JOB1.VRN");
+  const std::string named_d = make("Documents/rep/D");
+  struct Case { const char* name; std::string text, path; bool del; };
+  const std::vector<Case> cases = {
+      {"under_documents", in_documents, in_documents, false},
+      {"file_named_d", named_d, named_d, false},
+      {"flag_after_existing", in_documents + "/D", in_documents, true},
+  };
+  for (const auto& c : cases) {
+    const StartArguments a = read_argument_text(c.text);
+    EXPECT_EQ(a.command_path, c.path) << c.name;
+    EXPECT_EQ(a.delete_after, c.del) << c.name;
+  }
+  // A report file whose name looks like an option still opens.
+  make("-job.VRN");
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  EXPECT_EQ(read_command_line({"-job.VRN"}).action, CommandLine::Action::Show);
+  std::filesystem::current_path(here);
 }
 
 TEST_F(CommandLineFiles, DeleteRemovesAFileAndToleratesAMissingOne) {

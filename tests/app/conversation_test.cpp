@@ -2,12 +2,15 @@
 // preview windows on the offscreen platform.
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <csignal>
 
 #include "app/conversation_intake.h"
 #include "app/window_list.h"
+#include "preview/f_error.h"
 #include "preview/f_print.h"
 #include "report/command.h"
 #include "tests/app/app_harness.h"
@@ -238,35 +241,60 @@ TEST_F(Conversation, IdleConnectionIsClosedAsAtClose) {
   EXPECT_EQ(window(1)->report().item_count(), 1);
 }
 
-// The client has its answer while the error list dialog is still open, and
-// opens during the dialog are refused.
-TEST_F(Conversation, CloseIsAnsweredBeforeTheErrorListIsDismissed) {
+// The service is free again once the conversation has closed: its error
+// list shows modal to its own window only, and the next conversation is
+// served at once, while that list still shows.
+TEST_F(Conversation, NextConversationIsServedWhileTheErrorListShows) {
   dialogs_.hold_dialogs = true;
-  QProcess sender;
-  sender.start(send_program(), {"-c", "NOPE(1)", "-c", "GOTOXY(10,10)", "-c", "PRINT(ok)"});
-  ASSERT_TRUE(sender.waitForStarted());
-  // Runs inside the dialog's own event loop, as a user would act on it.
-  QString caption;
-  std::optional<QString> refused;
-  bool sender_done_first = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (dialog == nullptr || sender.state() != QProcess::NotRunning) return;
-    poll.stop();
-    sender_done_first = sender.exitCode() == 0;
-    caption = dialog->windowTitle();
-    RawClient during(socket());
-    during.send("OPEN System\n");
-    refused = during.answer();
-    dialog->close();
-  });
-  poll.start(10);
-  ASSERT_TRUE(wait_until([&] { return !poll.isActive() && !main_->intake().conversation_open(); }));
-  EXPECT_TRUE(sender_done_first) << sender.readAllStandardError().toStdString();
-  EXPECT_EQ(caption, "(1) ERROR");
-  EXPECT_EQ(refused, "REFUSED busy");
-  EXPECT_TRUE(sheet_has_ink(*window(1)));
+  const ProcessResult first = run_send({"-c", "NOPE(1)", "-c", "GOTOXY(10,10)", "-c", "PRINT(ok)"});
+  ASSERT_EQ(first.exit_code, 0) << first.err.toStdString();
+  ASSERT_TRUE(idle());
+  const auto open_lists = [] {
+    QList<QDialog*> lists;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "F_error" && w->isVisible()) lists << qobject_cast<QDialog*>(w);
+    return lists;
+  };
+  ASSERT_TRUE(wait_until([&] { return open_lists().size() == 1; }));
+  QPointer<QDialog> list = open_lists()[0];
+  EXPECT_EQ(list->windowTitle(), "(1) ERROR");
+  EXPECT_EQ(list->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(list->parentWidget(), window(1));
+  EXPECT_TRUE(sheet_has_ink(*window(1))) << "page 1 is drawn before the list shows";
+
+  const ProcessResult second = run_send({"-c", "WRONG(2)", "-c", "PRINT(two)"});
+  ASSERT_EQ(second.exit_code, 0) << second.err.toStdString();
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(windows().window_count(), 2);
+  EXPECT_EQ(window(2)->report().item(1).arg1, "two");
+  EXPECT_EQ(window(2)->windowTitle(), "(2) VURNA 1.0");
+  EXPECT_TRUE(list && list->isVisible()) << "the first list still shows";
+  ASSERT_EQ(open_lists().size(), 2);
+  ASSERT_EQ(dialogs_.dialogs.size(), 2u);
+  EXPECT_EQ(dialogs_.dialogs[1].caption, "(2) ERROR");
+  EXPECT_EQ(dialogs_.dialogs[1].lines, QStringList{"(1)   WRONG(2)"});
+
+  list->close();  // O.K.: the list goes
+  EXPECT_TRUE(wait_until([&] { return list.isNull(); }));
+}
+
+// While an error list shows, other windows may close: the list keeps
+// naming its own window by its new number and finds its messages there.
+TEST_F(Conversation, OpenErrorListFollowsItsRenumberedWindow) {
+  dialogs_.hold_dialogs = true;
+  main_->m_new_click();
+  ASSERT_EQ(run_send({"-c", "PRINT(fine)", "-c", "BROKEN(1)"}).exit_code, 0);
+  ASSERT_TRUE(idle());
+  F_PRINT* own = window(2);
+  F_error* list = own->findChild<F_error*>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->windowTitle(), "(2) ERROR");
+  window(1)->close();
+  ASSERT_TRUE(wait_until([&] { return windows().window_count() == 1; }));
+  EXPECT_EQ(list->windowTitle(), "(1) ERROR");
+  EXPECT_EQ(list->tag(), "1");
+  list->select_line(0);
+  EXPECT_EQ(list->message_label()->text().toStdString(), kMsgUnrecognized);
 }
 
 TEST_F(Conversation, InvoiceThroughVurnaSendArrivesWhole) {

@@ -23,7 +23,7 @@ std::unique_ptr<PrinterDialog> ScriptedDialogs::printer_dialog(QWidget*) {
   return std::make_unique<CancelledPrinterDialog>();
 }
 
-int ScriptedDialogs::exec_dialog(QDialog& dialog) {
+void ScriptedDialogs::record(QDialog& dialog) {
   ShownDialog shown{dialog.objectName(), dialog.windowTitle(), {}, {}};
   if (auto* error = qobject_cast<F_error*>(&dialog)) {
     shown.object_name = "F_error";
@@ -31,7 +31,19 @@ int ScriptedDialogs::exec_dialog(QDialog& dialog) {
     for (int i = 0; i < error->line_count(); ++i) shown.lines << error->line(i);
   }
   dialogs.push_back(shown);
+}
+
+int ScriptedDialogs::exec_dialog(QDialog& dialog) {
+  record(dialog);
   return hold_dialogs ? dialog.exec() : QDialog::Accepted;
+}
+
+void ScriptedDialogs::open_dialog(QDialog& dialog) {
+  record(dialog);
+  if (hold_dialogs)
+    dialog.show();
+  else
+    dialog.close();
 }
 
 }  // namespace vurna::testing

@@ -35,11 +35,16 @@ class ScriptedDialogs : public UserDialogs {
                                           QMessageBox::StandardButtons buttons) override;
   std::unique_ptr<PrinterDialog> printer_dialog(QWidget* parent) override;
   int exec_dialog(QDialog& dialog) override;
+  void open_dialog(QDialog& dialog) override;
 
   std::vector<ShownMessage> messages;
   std::vector<ShownDialog> dialogs;
-  // When true, exec_dialog runs the dialog modally until it is closed.
+  // When true, exec_dialog runs the dialog modally until it is closed, and
+  // open_dialog leaves it open; else both close it at once.
   bool hold_dialogs = false;
+
+ private:
+  void record(QDialog& dialog);
 };
 
 }  // namespace vurna::testing

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -143,4 +145,52 @@ TEST(ServiceSocket, NoServerMeansConnectionRefusedOrNoSuchFile) {
   leave_stale_socket(rt.socket());
   EXPECT_EQ(connect_to(rt.socket()), -1);
   EXPECT_EQ(errno, ECONNREFUSED);
+}
+
+// Which runtime folder serves: $XDG_RUNTIME_DIR when it is a real folder of
+// the user's own that nobody else can write to, else the private fallback,
+// with the reason why the first was passed over.
+TEST(ServiceSocket, RuntimeFolderOthersCouldTamperWithIsPassedOver) {
+  TempRuntimeDir base;
+  const std::string fallback = "/tmp/vurna-" + std::to_string(::getuid());
+  struct Case { const char* name; std::string folder; mode_t mode; bool kept; const char* why; };
+  const std::string dir = base.path() + "/rt";
+  const std::string link = base.path() + "/link";
+  const std::string file = base.path() + "/file";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(dir.c_str(), link.c_str()), 0);
+  std::ofstream(file) << "x";
+  const std::vector<Case> cases = {
+      {"private", dir, 0700, true, ""},
+      {"readable_by_others", dir, 0755, true, ""},
+      {"writable_by_group", dir, 0770, false, "can be written by others"},
+      {"writable_by_all", dir, 0777, false, "can be written by others"},
+      {"sticky_and_writable_by_all", dir, 01777, false, "can be written by others"},
+      {"symbolic_link", link, 0700, false, "is not a folder"},
+      {"plain_file", file, 0600, false, "is not a folder"},
+      {"missing", base.path() + "/missing", 0700, false, "cannot be used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::chmod(dir.c_str(), 0700);
+    if (c.folder == dir) {
+      ASSERT_EQ(::chmod(dir.c_str(), c.mode), 0);
+    }
+    ::setenv("XDG_RUNTIME_DIR", c.folder.c_str(), 1);
+    const FolderChoice choice = choose_runtime_folder();
+    EXPECT_EQ(choice.folder, c.kept ? c.folder : fallback);
+    EXPECT_EQ(runtime_folder(), choice.folder);
+    if (c.kept) {
+      EXPECT_EQ(choice.passed_over, "");
+    } else {
+      EXPECT_NE(choice.passed_over.find(c.folder + " " + c.why), std::string::npos) << choice.passed_over;
+    }
+  }
+  ::chmod(dir.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", base.path().c_str(), 1);
+  // A folder that others can write to is refused for the socket itself.
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  std::string reason;
+  EXPECT_FALSE(prepare_folder(dir, reason));
+  EXPECT_NE(reason.find("written by others"), std::string::npos) << reason;
 }

@@ -150,14 +150,28 @@ TEST_F(Shell, MainWindowClosedByTheWindowSystemEndsTheServiceButKeepsWindows) {
   EXPECT_EQ(run_send({"-c", "PAGE"}).exit_code, 69);
 }
 
-TEST_F(Shell, SecondServerRunsWithoutTheServiceAndSaysSo) {
+// Started from the desktop (stderr is no terminal here), a second server
+// says so on stderr and in a message box, and ends with a status of its own.
+TEST_F(Shell, SecondServerSaysSoAndEndsWithItsOwnStatus) {
   F_VURNA second(test_printer(), dialogs_);
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(second.start(""), F_VURNA::Outcome::ServerMode);
+  EXPECT_EQ(second.start(""), F_VURNA::Outcome::Ended);
   const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(second.exit_status(), kExitAlreadyServed);
   EXPECT_FALSE(second.server().serving());
+  EXPECT_FALSE(second.isVisible());
   EXPECT_NE(err.find("already served"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_TRUE(dialogs_.messages[0].text.contains("already served"));
+  EXPECT_EQ(dialogs_.messages[0].icon, QMessageBox::Information);
+  // The autostart's server mode says it on stderr alone.
+  CommandLine autostart;
+  autostart.action = CommandLine::Action::Autostart;
+  F_VURNA third(test_printer(), dialogs_);
+  EXPECT_EQ(third.start(autostart), F_VURNA::Outcome::Ended);
+  EXPECT_EQ(third.exit_status(), kExitAlreadyServed);
+  EXPECT_EQ(dialogs_.messages.size(), 1u);
   // The first still serves.
   EXPECT_EQ(run_send({"-c", "PAGE"}).exit_code, 0);
 }

@@ -2,13 +2,14 @@
 // sheet and the whole report printed to a PDF in memory. Nothing may crash,
 // and nothing may take long: run-fuzzers gives every input a time limit, so
 // that a loop a number drives counts as a finding.
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "output/qt/qt_printer_device.h"
@@ -38,24 +39,38 @@ void start_toolkit() {
   (void)environment_set;
 }
 
-// A file that lives in memory only, named for Qt by its descriptor.
+// The PDF's file in a folder of this process's own on a memory file
+// system (the printer writes beside its target and renames, so a bare
+// descriptor will not do).
 class MemoryFile {
  public:
-  MemoryFile() : fd_(::memfd_create("vurna-fuzz-pdf", MFD_CLOEXEC)) {}
-  ~MemoryFile() {
-    if (fd_ >= 0) ::close(fd_);
+  MemoryFile() {
+    static const std::string folder = [] {
+      char tmpl[] = "/dev/shm/vurna-fuzz-XXXXXX";
+      char tmpl2[] = "/tmp/vurna-fuzz-XXXXXX";
+      const char* made = ::mkdtemp(tmpl);
+      if (made == nullptr) made = ::mkdtemp(tmpl2);
+      return std::string(made != nullptr ? made : "");
+    }();
+    if (!folder.empty()) path_ = folder + "/page.pdf";
   }
-  bool ok() const { return fd_ >= 0; }
-  QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(fd_); }
+  ~MemoryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  bool ok() const { return !path_.empty(); }
+  QString path() const { return QString::fromStdString(path_); }
   std::string head(size_t n) const {
     std::string out(n, '\0');
-    const ssize_t got = ::pread(fd_, out.data(), n, 0);
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    const ssize_t got = ::pread(fd, out.data(), n, 0);
+    ::close(fd);
     out.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return out;
   }
 
  private:
-  int fd_;
+  std::string path_;
 };
 
 void draw_first_page(const Report& report) {

@@ -1,18 +1,27 @@
 // Who holds the service's socket and who may reach it: real vurna
 // processes killed and raced against each other, links planted at the
 // socket's path, and a process of another user knocking.
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <grp.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/conversation_intake.h"
+#include "app/file_limit.h"
 #include "app/service_socket.h"
 #include "app/window_list.h"
 #include "tests/app/app_harness.h"
@@ -36,18 +45,42 @@ pid_t serving_pid(const std::string& socket_path) {
   return known ? cred.pid : 0;
 }
 
-// vurna in server mode as a process of its own.
+// vurna in server mode as a process of its own (or a program that starts
+// it). Its standard error is a terminal, as when started from a shell, so
+// that it says things there and shows no message box.
 class VurnaProcess {
  public:
-  VurnaProcess() { p_.start(vurna_program(), {}); }
-  ~VurnaProcess() { kill(); }
+  explicit VurnaProcess(const QString& program = vurna_program(), const QStringList& args = {},
+                        const std::function<void()>& in_child = {}) {
+    int slave = -1;
+    if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) == 0) {
+      ::fcntl(master_, F_SETFL, O_NONBLOCK);
+      p_.setStandardErrorFile(QString::fromLocal8Bit(::ttyname(slave)));
+    }
+    if (in_child) p_.setChildProcessModifier(in_child);
+    p_.start(program, args);
+    p_.waitForStarted(10000);
+    if (slave >= 0) ::close(slave);
+  }
+  ~VurnaProcess() {
+    kill();
+    if (master_ >= 0) ::close(master_);
+  }
   pid_t pid() const { return static_cast<pid_t>(p_.processId()); }
   // Everything it has said on standard error so far.
   const QString& said() {
-    err_ += QString::fromUtf8(p_.readAllStandardError());
+    char buf[4096];
+    ssize_t n;
+    while (master_ >= 0 && (n = ::read(master_, buf, sizeof buf)) > 0)
+      err_ += QString::fromUtf8(buf, static_cast<qsizetype>(n));
     return err_;
   }
   bool running() const { return p_.state() == QProcess::Running; }
+  // The exit status once it has ended by itself; -1 while it runs.
+  int ended_with() {
+    if (!wait_until([&] { return !running(); })) return -1;
+    return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
+  }
   void kill() {
     if (p_.state() == QProcess::NotRunning) return;
     ::kill(pid(), SIGKILL);
@@ -57,6 +90,7 @@ class VurnaProcess {
  private:
   QProcess p_;
   QString err_;
+  int master_ = -1;
 };
 
 struct stat stat_of(const std::string& path) {
@@ -111,9 +145,7 @@ TEST(ServiceClaim, TwoVurnasStartedTogetherNeverStealTheSocket) {
     VurnaProcess& loser = server == a.pid() ? b : a;
     EXPECT_TRUE(loser.said().contains("already served")) << loser.said().toStdString();
     EXPECT_FALSE(winner.said().contains("already served")) << winner.said().toStdString();
-    EXPECT_TRUE(loser.running()) << "the second VURNA goes on without the service";
-
-    loser.kill();
+    EXPECT_EQ(loser.ended_with(), kExitAlreadyServed) << "the second VURNA ends";
     EXPECT_EQ(serving_pid(rt.socket()), winner.pid());
     const ProcessResult sent = run_send({"-c", "PRINT(served)"});
     EXPECT_EQ(sent.exit_code, 0) << sent.err.toStdString();
@@ -197,4 +229,131 @@ TEST_F(ServiceAccess, AnotherUserCannotReachTheService) {
   EXPECT_EQ(run_send({"-c", "PRINT(owner)"}).exit_code, 0);
   ASSERT_TRUE(idle());
   EXPECT_EQ(windows().window_count(), 1);
+}
+
+namespace {
+
+bool is_socket(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// The soft limit of open files of a running process.
+long soft_file_limit(pid_t pid) {
+  std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+  std::string line;
+  while (std::getline(limits, line))
+    if (line.starts_with("Max open files")) return std::stol(line.substr(26));
+  return -1;
+}
+
+}  // namespace
+
+// Socket activation as the systemd user manager does it: the socket waits
+// at the path, the first client starts vurna, which serves on the socket it
+// was handed and still holds the lock against a second VURNA.
+TEST(ServiceClaim, SocketActivatedVurnaServesTheHandedSocketAndHoldsTheLock) {
+  TempRuntimeDir rt;
+  VurnaProcess activator(QStringLiteral("systemd-socket-activate"),
+                         {"-l", QString::fromStdString(rt.socket()), "-E", "XDG_RUNTIME_DIR",
+                          "-E", "QT_QPA_PLATFORM", "-E", "CUPS_SERVER", vurna_program()});
+  ASSERT_TRUE(wait_until([&] { return is_socket(rt.socket()); })) << activator.said().toStdString();
+  EXPECT_NE(::access((rt.socket() + ".lock").c_str(), F_OK), 0) << "nothing started before a client";
+
+  const ProcessResult sent = run_send({"-c", "SETPAGE(80,60,VERTICAL)", "-c", "PRINT(activated)"});
+  EXPECT_EQ(sent.exit_code, 0) << sent.err.toStdString() << activator.said().toStdString();
+  const pid_t server = serving_pid(rt.socket());
+  ASSERT_EQ(server, activator.pid());
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(server) + "/exe"),
+            std::filesystem::canonical(vurna_program().toStdString()));
+
+  VurnaProcess second(vurna_program(), {"--autostart"});
+  EXPECT_EQ(second.ended_with(), kExitAlreadyServed);
+  EXPECT_TRUE(second.said().contains("VURNA.lock")) << "stopped by the lock: " << second.said().toStdString();
+  EXPECT_EQ(serving_pid(rt.socket()), server);
+  EXPECT_FALSE(activator.said().contains("vurna:")) << activator.said().toStdString();
+}
+
+// Far more connections than the process may hold files, none of them
+// saying a word: the listener and its socket stay, the longest-silent
+// connections are turned away with ERROR busy, and a real client is served.
+// The soft limit of open files is raised to the hard limit at start.
+TEST(ServiceClaim, FloodOfSilentConnectionsUnderALowFileLimitLeavesTheServiceServing) {
+  struct Case { const char* name; const char* limits; long soft_after_start; };
+  const std::vector<Case> cases = {
+      {"hard_limit_below_the_bound", "--nofile=100:100", 100},
+      {"soft_limit_raised", "--nofile=200:1024", 1024},
+  };
+  raise_file_limit();  // the flood's own ends
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempRuntimeDir rt;
+    VurnaProcess v(QStringLiteral("prlimit"), {c.limits, vurna_program()});
+    ASSERT_TRUE(wait_until([&] { return serving_pid(rt.socket()) == v.pid(); })) << v.said().toStdString();
+    EXPECT_EQ(soft_file_limit(v.pid()), c.soft_after_start);
+
+    std::vector<int> flood;
+    for (int i = 0; i < 1100; ++i) {
+      const int fd = service::connect_to(rt.socket());
+      ASSERT_GE(fd, 0) << "connection " << i << ": " << std::strerror(errno);
+      flood.push_back(fd);
+    }
+    char answer[64] = {};
+    EXPECT_GT(::recv(flood.front(), answer, sizeof answer - 1, 0), 0);
+    EXPECT_STREQ(answer, "ERROR busy\n");
+
+    const ProcessResult sent = run_send({"-c", "PRINT(still served)"});
+    EXPECT_EQ(sent.exit_code, 0) << sent.err.toStdString() << v.said().toStdString();
+    EXPECT_TRUE(is_socket(rt.socket()));
+    EXPECT_EQ(serving_pid(rt.socket()), v.pid());
+    EXPECT_FALSE(v.said().contains("vurna:")) << v.said().toStdString();
+    for (int fd : flood) ::close(fd);
+  }
+}
+
+// The socket file removed under a running server: it claims the socket
+// again, says so, and serves on.
+TEST(ServiceClaim, SocketFileRemovedUnderARunningServerIsClaimedAgain) {
+  TempRuntimeDir rt;
+  VurnaProcess v;
+  ASSERT_TRUE(wait_until([&] { return serving_pid(rt.socket()) == v.pid(); })) << v.said().toStdString();
+  ASSERT_EQ(::unlink(rt.socket().c_str()), 0);
+  ASSERT_TRUE(wait_until([&] { return v.said().contains("claimed"); })) << v.said().toStdString();
+  EXPECT_TRUE(v.said().contains(QString::fromStdString(rt.socket())));
+  EXPECT_EQ(serving_pid(rt.socket()), v.pid());
+  const ProcessResult sent = run_send({"-c", "PRINT(served again)"});
+  EXPECT_EQ(sent.exit_code, 0) << sent.err.toStdString();
+}
+
+// A runtime folder of the user's own that others can write to (where they
+// could put a socket of theirs in the service's place) is passed over: the
+// server says so and where it serves instead, in a private folder that
+// another user cannot reach.
+TEST(ServiceFolder, RuntimeFolderOthersCanWriteIsPassedOverForAPrivateOne) {
+  if (!running_as_root()) GTEST_SKIP() << "running the server as a user of its own needs root";
+  constexpr uid_t kOwner = 65533;  // the user the server runs as
+  const std::string fallback = "/tmp/vurna-" + std::to_string(kOwner);
+  std::filesystem::remove_all(fallback);
+  TempRuntimeDir rt;
+  ASSERT_EQ(::chown(rt.path().c_str(), kOwner, kOwner), 0);
+  ASSERT_EQ(::chmod(rt.path().c_str(), 0777), 0);
+  {
+    VurnaProcess v(vurna_program(), {}, [] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kOwner) != 0 || ::setuid(kOwner) != 0) ::_exit(99);
+    });
+    ASSERT_TRUE(wait_until([&] { return is_socket(fallback + "/VURNA"); })) << v.said().toStdString();
+    const QString said = v.said();
+    EXPECT_TRUE(said.contains(QString::fromStdString(rt.path()) + " can be written by others"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("serves in " + QString::fromStdString(fallback))) << said.toStdString();
+    EXPECT_NE(::access(rt.socket().c_str(), F_OK), 0) << "no socket in the open folder";
+    const struct stat folder = stat_of(fallback);
+    EXPECT_EQ(folder.st_uid, kOwner);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+    const ReachAttempt a = reach_as_nobody(fallback + "/VURNA", "OPEN System\n", [] {});
+    EXPECT_FALSE(a.connected);
+    EXPECT_EQ(a.connect_errno, EACCES);
+  }
+  std::filesystem::remove_all(fallback);
 }
