@@ -33,7 +33,7 @@ bench_deps() {
 bench_build() {
   echo "bench: building in Release in $BENCH_BUILD_DIR" >&2
   cmake -S . -B "$BENCH_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DVURNA_BUILD_BENCH=ON \
-    -DVURNA_BUILD_TESTS=OFF -DVURNA_WERROR=ON >/dev/null
+    -DVURNA_BUILD_TESTS=OFF -DVURNA_BUILD_MANPAGES=OFF -DVURNA_WERROR=ON >/dev/null
   cmake --build "$BENCH_BUILD_DIR" -j"$(nproc)" >/dev/null
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "output/sheet_renderer.h"
+#include "preview/find_bar.h"
 #include "preview/glyphs.h"
 #include "preview/screen_metrics.h"
 #include "report/command.h"
@@ -61,6 +62,12 @@ void F_PRINT::PVW_setpage() {
 
 void F_PRINT::PVW_command(int32_t n, std::string_view comm) {
   vurna::PVW_command(report_, ctx_.printer, n, comm);
+  forget_found();
+}
+
+void F_PRINT::forget_found() {
+  mark_ = {};
+  find_bar_->report_changed();
 }
 
 }  // namespace vurna

@@ -13,6 +13,7 @@
 #include "output/qt/qt_sheet_surface.h"
 #include "preview/geometry.h"
 #include "preview/preview_context.h"
+#include "preview/text_finder.h"
 #include "report/report.h"
 
 class QAction;
@@ -26,6 +27,7 @@ class QScrollBar;
 namespace vurna {
 
 class F_error;
+class FindBar;
 class HintBox;
 class SheetWidget;
 
@@ -76,6 +78,30 @@ class F_PRINT : public QMainWindow {
   void go_next_page();
   void go_last_page();
   void toggle_zoom();
+  // Turns to page p when it exists; anything else changes nothing.
+  bool go_to_page(int32_t p);
+
+  // --- keys ----------------------------------------------------------------
+  void zoom_step_in();
+  void zoom_step_out();
+  void zoom_full_size();
+  void zoom_fit_width();
+  void zoom_fit_page();
+  // The views the keys add centre the sheet when it is smaller than the
+  // frame; the click toggle's two views keep it at its home place.
+  enum class ZoomView { Toggle, Step, FitWidth, FitPage };
+  ZoomView zoom_view() const { return zoom_view_; }
+  void scroll_by(int vertical, int horizontal);
+  // A screen further down, or back up; at the end of a page on to the next
+  // (or previous) page.
+  void scroll_screen(bool back);
+  // The page label becomes a field for a page number (Ctrl+G, a click).
+  void start_page_entry();
+  bool page_entry_open() const { return page_entry_; }
+  void open_find();
+  FindBar* find_bar() const { return find_bar_; }
+  // The occurrence marked on the sheet, in sheet pixels; empty when none.
+  QRectF marked_area() const;
 
   // --- state ---------------------------------------------------------------
   int32_t current_page() const { return current_page_; }
@@ -117,7 +143,9 @@ class F_PRINT : public QMainWindow {
   void build_holders(QWidget* client);
   void build_menu();
   void build_shortcuts();
+  void build_keys();
   void connect_controls();
+  void describe_controls();
 
   // f_print_view.cpp
   void apply_layout();
@@ -126,11 +154,29 @@ class F_PRINT : public QMainWindow {
   void on_horizontal_scroll(int h);
   void store_click(QPointF pixels);
   void zoom_to(bool in);
+  void set_zoom(double divisor, ZoomView view);
+  double fitted_divisor(ZoomView view) const;
+  void centre_sheet();
   double current_screen_zoom() const;
+  void show_label(const QString& label);
+  void update_minimum_size();
+
+  // f_print_find.cpp
+  void build_find_bar();
+  void show_match(TextMatch m);
+  void draw_page_marking(int32_t p, std::string& label);
+  void scroll_into_view(const QRectF& area);
+  int32_t first_item_shown() const;
+  void finish_page_entry(bool accept);
+  void press_space(bool back);
+  void escape_pressed();
+  // The report changed: found occurrences no longer hold.
+  void forget_found();
 
   // f_print_input.cpp
   bool handle_wheel(QObject* watched, QWheelEvent* event);
   void handle_pointer_move(QObject* watched, QMouseEvent* event);
+  bool handle_page_key(QKeyEvent* event);
 
   // f_print_read.cpp
   F_error* make_error_list();
@@ -166,6 +212,10 @@ class F_PRINT : public QMainWindow {
   bool unloaded_ = false;
   bool abort_read_ = false;
   bool printing_ = false;  // a print job runs (and serves the event loop)
+  ZoomView zoom_view_ = ZoomView::Toggle;
+  TextMatch mark_;
+  bool page_entry_ = false;
+  QString page_label_;
 
   QWidget* client_ = nullptr;
   QPushButton* b_open_ = nullptr;
@@ -192,6 +242,7 @@ class F_PRINT : public QMainWindow {
   QAction* m_save_ = nullptr;
   QAction* m_print_ = nullptr;
   QAction* m_exit_ = nullptr;
+  FindBar* find_bar_ = nullptr;
 };
 
 }  // namespace vurna

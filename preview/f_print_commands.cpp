@@ -3,10 +3,12 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
+#include "output/print_job.h"
 #include "preview/busy_cursor.h"
 #include "preview/design.h"
-#include "output/print_job.h"
+#include "preview/dialog_folder.h"
 #include "preview/f_print.h"
 #include "preview/print_progress.h"
 #include "preview/screen_metrics.h"
@@ -19,7 +21,7 @@ namespace {
 
 FileDialogSettings report_file_settings(const QString& title, const QString& folder) {
   return {title, QStringLiteral("Report Files (*.VRN)|*.VRN|All Files (*.*)|*.*"),
-          QStringLiteral("VRN"), folder};
+          QStringLiteral("VRN"), dialog_start_folder(folder)};
 }
 
 QString overwrite_question(const QString& path) {
@@ -134,7 +136,10 @@ void F_PRINT::PVW_info(QPushButton* button, const QString& text) {
   hint_.set_font_size(design::kHintFontPoints);
   const double w = hint_.text_width(c);
   const double h = hint_.text_height(c);
-  const geom::Rect box = geom::place_hint(design_rect(button), w, h);
+  geom::Rect box = geom::place_hint(design_rect(button), w, h);
+  // A hint that would run past the window's right edge (the page buttons
+  // stand at it) moves left until it is whole.
+  box.left = std::max(0.0, std::min(box.left, client_->width() * tpp_ - box.width));
   hint_.resize_twips(box.width, box.height);
   hint_.set_current_x(w / 4);
   hint_.set_current_y(h / 4);
@@ -149,8 +154,12 @@ void F_PRINT::PVW_info(QPushButton* button, const QString& text) {
 void F_PRINT::PVW_outfo() {
   if (!b_info_->isVisible()) return;
   const QString t = b_info_->tag();
-  if (t == QLatin1String("b_open") || t == QLatin1String("b_save") || t == QLatin1String("b_print"))
-    b_info_->hide();
+  for (const QPushButton* b : {b_open_, b_save_, b_print_, B_first_, B_up_, b_down_, B_last_}) {
+    if (t == b->objectName()) {
+      b_info_->hide();
+      return;
+    }
+  }
 }
 
 }  // namespace vurna

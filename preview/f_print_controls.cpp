@@ -51,20 +51,28 @@ void F_PRINT::build_controls() {
   build_frame(client_);
   build_side(client_);
   build_holders(client_);
+  build_find_bar();
   build_menu();
   build_shortcuts();
+  build_keys();
   connect_controls();
+  describe_controls();
 
   for (QWidget* w : {client_, static_cast<QWidget*>(Marco_), viewport_,
                      static_cast<QWidget*>(Hoja_), static_cast<QWidget*>(b_open_),
                      static_cast<QWidget*>(b_save_), static_cast<QWidget*>(b_print_),
-                     static_cast<QWidget*>(B_despv_), static_cast<QWidget*>(B_desph_)}) {
+                     static_cast<QWidget*>(B_despv_), static_cast<QWidget*>(B_desph_),
+                     static_cast<QWidget*>(B_pag_)}) {
     w->installEventFilter(this);
   }
   for (QWidget* w : {client_, static_cast<QWidget*>(Marco_), viewport_,
                      static_cast<QWidget*>(Hoja_), static_cast<QWidget*>(b_open_),
                      static_cast<QWidget*>(b_save_), static_cast<QWidget*>(b_print_)}) {
     w->setMouseTracking(true);
+  }
+  for (QPushButton* b : {B_first_, B_up_, b_down_, B_last_}) {
+    b->installEventFilter(this);
+    b->setMouseTracking(true);
   }
 
   const QRect start = to_pixels(design::kWindow, tpp_);
@@ -74,6 +82,8 @@ void F_PRINT::build_controls() {
              menuBar()->sizeHint().height());
   frame_rect_ = geom::layout_window(geom::kDesignWindowWidth, geom::kDesignWindowHeight).frame;
   sheet_rect_ = design::Hoja;
+  update_minimum_size();
+  Hoja_->setFocus();
 }
 
 void F_PRINT::build_toolbar(QWidget* client) {
@@ -110,6 +120,9 @@ void F_PRINT::build_frame(QWidget* client) {
   pal.setColor(QPalette::Text, Qt::black);
   Hoja_->setPalette(pal);
   Hoja_->setCursor(cursor_in_);
+  // The sheet holds the keyboard focus as a viewer's page does, so Space
+  // scrolls rather than pressing a button.
+  Hoja_->setFocusPolicy(Qt::StrongFocus);
 
   Sombrav_ = named(new QWidget(viewport_), "Sombrav");
   Sombrah_ = named(new QWidget(viewport_), "Sombrah");
@@ -133,7 +146,7 @@ void F_PRINT::build_side(QWidget* client) {
     b->setIcon(glyph_icon(glyph));
     const int side = to_pixels(geom::kNavButtonHeight, tpp_) - 6;
     b->setIconSize(QSize(side, side));
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::StrongFocus);
     return b;
   };
   B_first_ = button("B_first", Glyph::ArrowUpToBar);

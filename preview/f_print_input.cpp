@@ -5,6 +5,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -51,6 +53,18 @@ bool F_PRINT::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::Wheel:
       return handle_wheel(watched, static_cast<QWheelEvent*>(event));
+    case QEvent::MouseButtonPress:
+      if (watched == B_pag_ && !page_entry_) {
+        start_page_entry();
+        return true;
+      }
+      break;
+    case QEvent::KeyPress:
+      if (watched == B_pag_ && page_entry_) return handle_page_key(static_cast<QKeyEvent*>(event));
+      break;
+    case QEvent::FocusOut:
+      if (watched == B_pag_) finish_page_entry(false);
+      break;
     default:
       break;
   }
@@ -64,6 +78,14 @@ void F_PRINT::handle_pointer_move(QObject* watched, QMouseEvent* event) {
     PVW_info(b_save_, QStringLiteral("Save to disk ..."));
   } else if (watched == b_print_) {
     PVW_info(b_print_, QStringLiteral("Send to the Printer ..."));
+  } else if (watched == B_first_) {
+    PVW_info(B_first_, QStringLiteral("First page"));
+  } else if (watched == B_up_) {
+    PVW_info(B_up_, QStringLiteral("Previous page"));
+  } else if (watched == b_down_) {
+    PVW_info(b_down_, QStringLiteral("Next page"));
+  } else if (watched == B_last_) {
+    PVW_info(B_last_, QStringLiteral("Last page"));
   } else if (watched == Marco_ || watched == viewport_ || watched == Hoja_) {
     PVW_outfo();
   } else if (watched == client_ && !client_->childAt(event->position().toPoint())) {
@@ -88,6 +110,19 @@ bool F_PRINT::handle_wheel(QObject* watched, QWheelEvent* event) {
   const int notches = take_notches(horizontal ? wheel_rest_h_ : wheel_rest_v_, delta);
   if (notches != 0) bar->setValue(bar->value() - notches);
   return true;
+}
+
+bool F_PRINT::handle_page_key(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return: case Qt::Key_Enter:
+      finish_page_entry(true);
+      return true;
+    case Qt::Key_Escape:
+      finish_page_entry(false);
+      return true;
+    default:
+      return false;
+  }
 }
 
 void F_PRINT::closeEvent(QCloseEvent* event) {

@@ -19,15 +19,23 @@ void F_PRINT::PVW_readfile() {
   const std::string path = QFile::encodeName(report_path_).toStdString();
   {
     BusyCursor busy;
-    // A FIFO or a device is refused here rather than waited on.
-    if (auto err = load_report_text(path, text)) {
-      busy.release();
-      show_error(QString::fromStdString(err->message()));
-      return;
-    }
     reading_ = true;
     abort_read_ = false;
     set_read_commands_enabled(false);
+    // The window is served from the first chunk of the file on, so a big
+    // file never freezes it (nor leaves the closed dialog on the screen). A
+    // FIFO or a device is refused rather than waited on.
+    ReadPacer chunk_pacer(1);
+    const auto err = load_report_text(path, text, [&] { chunk_pacer.between_lines(); });
+    if (!self) return;
+    if (err || abort_read_) {
+      reading_ = false;
+      set_read_commands_enabled(true);
+      busy.release();
+      if (err && !abort_read_) show_error(QString::fromStdString(err->message()));
+      return;
+    }
+    forget_found();
     ReadPacer pacer;
     // The event loop runs between lines: the window may be closed, and even
     // deleted, before the next line.
@@ -44,6 +52,7 @@ void F_PRINT::PVW_readfile() {
     if (!completed) return;  // the window is closing
     read_complete_ = true;
   }
+  forget_found();
   PVW_showerror();
   if (!self) return;
   PVW_sizepage();

@@ -1,5 +1,6 @@
 #include "preview/glyphs.h"
 
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -183,8 +184,16 @@ QCursor magnifier_cursor(bool plus, qreal device_pixel_ratio) {
   const QSize size(kPointerSize, kPointerSize);
   const QPixmap pm = render_glyph(plus ? Glyph::MagnifierPlus : Glyph::MagnifierMinus,
                                   size * device_pixel_ratio, device_pixel_ratio, false);
-  const qreal unit = kPointerSize / kGrid;
-  return QCursor(pm, qRound(kLensCentre.x() * unit), qRound(kLensCentre.y() * unit));
+  const QPointF hot = kLensCentre * (kPointerSize / kGrid) * pointer_hot_spot_scale(device_pixel_ratio);
+  return QCursor(pm, qRound(hot.x()), qRound(hot.y()));
+}
+
+qreal pointer_hot_spot_scale(qreal device_pixel_ratio) {
+  // X11 takes a pointer's picture in device pixels and its hot spot as
+  // given, so there the hot spot is given in device pixels too; other
+  // window systems scale it with the picture.
+  const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+  return x11 && device_pixel_ratio > 0 ? device_pixel_ratio : 1;
 }
 
 }  // namespace vurna

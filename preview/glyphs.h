@@ -36,6 +36,8 @@ QIcon program_icon();
 
 // The 32 x 32 magnifier pointers, with the hot spot at the lens's centre.
 QCursor magnifier_cursor(bool plus, qreal device_pixel_ratio);
+// What a pointer's hot spot is multiplied by for the window system in use.
+qreal pointer_hot_spot_scale(qreal device_pixel_ratio);
 inline constexpr int kPointerSize = 32;
 
 }  // namespace vurna

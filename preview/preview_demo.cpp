@@ -1,17 +1,22 @@
 // A preview window on its own, for looking at it by hand:
 //   vurna-preview-demo [FILE.VRN] [--zoom X,Y] [--page N] [--hint b_open]
-//                      [--grab OUT.png]
+//                      [--size WxH] [--fit width|page] [--find TEXT]
+//                      [--grab OUT.png] [--grab-screen OUT.png]
 // --zoom clicks the sheet at the point X,Y (report units), --page goes to a
-// page, --hint shows a toolbar button's hint, --grab saves the window's
-// picture and quits. Not installed.
+// page, --hint shows a button's hint, --size resizes the window, --fit
+// chooses a fitted view, --find searches, --grab saves the window's picture
+// (--grab-screen the whole screen as the window system shows it) and quits.
+// Not installed.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 
 #include "output/qt/qt_printer_device.h"
 #include "preview/f_print.h"
+#include "preview/find_bar.h"
 
 namespace {
 
@@ -70,15 +75,27 @@ int main(int argc, char** argv) {
   for (int p = 1; p < page; ++p) window->go_next_page();
   const QString hint = option(args, QStringLiteral("--hint"));
   if (auto* b = hint.isEmpty() ? nullptr : window->findChild<QPushButton*>(hint)) {
-    const char* text = hint == QLatin1String("b_open")   ? "Load from disk ..."
-                       : hint == QLatin1String("b_save") ? "Save to disk ..."
-                                                         : "Send to the Printer ...";
-    window->PVW_info(b, QLatin1String(text));
+    // As the pointer resting on the button would.
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &move);
+  }
+  const QStringList size = option(args, QStringLiteral("--size")).split(QLatin1Char('x'));
+  if (size.size() == 2) window->resize(size[0].toInt(), size[1].toInt());
+  const QString fit = option(args, QStringLiteral("--fit"));
+  if (fit == QLatin1String("width")) window->zoom_fit_width();
+  if (fit == QLatin1String("page")) window->zoom_fit_page();
+  const QString find = option(args, QStringLiteral("--find"));
+  if (!find.isEmpty()) {
+    window->open_find();
+    window->find_bar()->search(find, false);
   }
   const QString grab = option(args, QStringLiteral("--grab"));
-  if (!grab.isEmpty()) {
-    QTimer::singleShot(300, [&] {
-      if (windows.window) windows.window->grab().save(grab);
+  const QString grab_screen = option(args, QStringLiteral("--grab-screen"));
+  if (!grab.isEmpty() || !grab_screen.isEmpty()) {
+    QTimer::singleShot(800, [&] {
+      if (windows.window && !grab.isEmpty()) windows.window->grab().save(grab);
+      if (!grab_screen.isEmpty()) QGuiApplication::primaryScreen()->grabWindow(0).save(grab_screen);
       app.quit();
     });
   }

@@ -12,13 +12,32 @@ SheetWidget::SheetWidget(const QtSheetSurface& surface, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void SheetWidget::set_mark(const QRectF& area) {
+  if (area == mark_) return;
+  const QRect old = mark_.toAlignedRect();
+  mark_ = area;
+  update(old.adjusted(-2, -2, 2, 2));
+  update(mark_.toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
 void SheetWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().color(QPalette::Base));
   p.drawImage(QPointF(0, 0), surface_.image());
-  p.setPen(palette().color(QPalette::Text));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  // The border fills whole logical pixels, so at any scale it reaches the
+  // widget's edge and meets the shadow beside it.
+  const QColor ink = palette().color(QPalette::Text);
+  const qreal w = width(), h = height();
+  p.fillRect(QRectF(0, 0, w, 1), ink);
+  p.fillRect(QRectF(0, h - 1, w, 1), ink);
+  p.fillRect(QRectF(0, 0, 1, h), ink);
+  p.fillRect(QRectF(w - 1, 0, 1, h), ink);
+  if (!mark_.isEmpty()) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(QColor(0xD0, 0x60, 0x00), 1.5));
+    p.setBrush(QColor(0xFF, 0x90, 0x00, 0x60));
+    p.drawRoundedRect(mark_, 2, 2);
+  }
 }
 
 void SheetWidget::mousePressEvent(QMouseEvent* event) {
@@ -33,6 +52,13 @@ void SheetWidget::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (rect().contains(event->position().toPoint())) emit released(event->position());
   if (click) emit clicked();
+}
+
+// The second press of a double-click is not a new click: the toggle has
+// answered the first one already.
+void SheetWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) left_pressed_ = false;
+  event->accept();
 }
 
 HintBox::HintBox(const QtSheetSurface& surface, QWidget* parent)

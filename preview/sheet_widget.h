@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QWidget>
 
 namespace vurna {
@@ -14,6 +15,11 @@ class SheetWidget : public QWidget {
  public:
   SheetWidget(const QtSheetSurface& surface, QWidget* parent);
 
+  // A found piece of text, marked over the page (in logical pixels); an
+  // empty rectangle marks nothing. The mark is not part of the page.
+  void set_mark(const QRectF& area);
+  QRectF mark() const { return mark_; }
+
  signals:
   // A mouse button was released over the sheet, at pos (logical pixels).
   void released(QPointF pos);
@@ -24,10 +30,12 @@ class SheetWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   const QtSheetSurface& surface_;
   bool left_pressed_ = false;
+  QRectF mark_;
 };
 
 // The hover hint box: shows its surface's image.

@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -70,7 +71,8 @@ int create_temp_beside(const std::string& dest, std::string& temp_path) {
 
 }  // namespace
 
-std::optional<FileError> load_report_text(const std::string& path, std::string& utf8_out) {
+std::optional<FileError> load_report_text(const std::string& path, std::string& utf8_out,
+                                          const std::function<void()>& between_chunks) {
   if (path.find('\0') != std::string::npos) return FileError{path, "invalid file name"};
   // Non-blocking, so that opening a FIFO does not wait for a writer; only
   // regular files are read on.
@@ -91,6 +93,7 @@ std::optional<FileError> load_report_text(const std::string& path, std::string& 
       return error_from_errno(path, errno);
     }
     bytes.append(buf, static_cast<size_t>(n));
+    if (between_chunks) between_chunks();
   }
   if (!text_needs_decoding(bytes))
     utf8_out = std::move(bytes);  // the common case needs no second copy

@@ -31,9 +31,11 @@ inline constexpr const char* kNotRegularFile = "not a regular file";
 
 // Reads a whole regular file and decodes it to UTF-8. A FIFO, a device or
 // a folder is refused without waiting on it. The output is untouched on
-// failure.
-[[nodiscard]] std::optional<FileError> load_report_text(const std::string& path,
-                                                       std::string& utf8_out);
+// failure. between_chunks, when given, runs after every chunk read, so a
+// caller can keep serving its users while a big file comes in.
+[[nodiscard]] std::optional<FileError> load_report_text(
+    const std::string& path, std::string& utf8_out,
+    const std::function<void()>& between_chunks = {});
 
 // Runs between lines while a file is read; returns false to stop reading
 // (the window that reads has gone).

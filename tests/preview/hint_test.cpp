@@ -98,7 +98,8 @@ TEST_F(HintTest, SheetFrameAndBackgroundHideIt) {
 
 TEST_F(HintTest, OtherControlsLeaveItShowing) {
   move_over("b_save");
-  for (const char* other : {"B_despv", "B_desph", "B_first", "b_down", "B_pag", "b_info"}) {
+  // (The page buttons show hints of their own: controls_test.)
+  for (const char* other : {"B_despv", "B_desph", "B_pag", "b_info"}) {
     SCOPED_TRACE(other);
     move_over(other);
     EXPECT_TRUE(hint->isVisible());

@@ -131,7 +131,9 @@ TEST_F(WindowTest, LayoutFollowsTheWindowSize) {
   open_window();
   const double tpp = window->twips_per_pixel();
   struct Case { double W, H; };
-  for (const Case c : {Case{7440, 5940}, Case{12000, 9000}, Case{1000, 1500}, Case{2000, 2600}}) {
+  // Sizes down to a little above the smallest window (which keeps every
+  // control whole; the rule below that size is checked in geometry_test).
+  for (const Case c : {Case{7440, 5940}, Case{12000, 9000}, Case{4000, 3600}, Case{3700, 3400}}) {
     SCOPED_TRACE(testing::Message() << c.W << " x " << c.H);
     const int client_w = to_pixels(c.W - geom::kNonClientWidth, tpp);
     const int client_h = to_pixels(c.H - geom::kNonClientHeight, tpp);

@@ -1,0 +1,76 @@
+// Finding text in a million-line report shown in a window: the first match
+// (page turned and drawn, the match marked) and the count of all matches.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <fstream>
+
+#include "bench/bench_window.h"
+#include "bench/report_generator.h"
+#include "preview/find_bar.h"
+
+namespace vurna::bench {
+namespace {
+
+// One window holding the generated report, with one line that only the last
+// page has, read once for all the benchmarks.
+F_PRINT& report_window() {
+  static BenchWindow* window = [] {
+    GeneratorOptions o;
+    const std::string path = "/tmp/vurna-bench-" + std::to_string(::getpid()) + "-find.VRN";
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << generate_report_file(o) << "PRINT(Reconciled by the auditor)\r\n";
+    }
+    auto* w = new BenchWindow;
+    (*w)->set_report_path(QFile::decodeName(QByteArray::fromStdString(path)));
+    (*w)->PVW_readfile();
+    ::unlink(path.c_str());
+    return w;
+  }();
+  return **window;
+}
+
+// From page 1: a word of the report's own vocabulary (found on the first
+// page) and one that only the last line holds (the whole report searched).
+void BM_FindFirstMatch(benchmark::State& state) {
+  F_PRINT& w = report_window();
+  const QString query = state.range(0) == 0 ? QStringLiteral("kingsport") : QStringLiteral("auditor");
+  FindBar* bar = w.find_bar();
+  for (auto _ : state) {
+    state.PauseTiming();
+    bar->close_bar();
+    w.go_first_page();
+    state.ResumeTiming();
+    bar->search(query, false);
+    benchmark::DoNotOptimize(bar->current());
+  }
+  if (!bar->current()) state.SkipWithError("nothing found");
+  state.counters["page"] = w.current_page();
+  state.counters["items"] = w.report().item_count();
+}
+BENCHMARK(BM_FindFirstMatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Typing a common word until the bar shows "n of m", the event loop running.
+void BM_FindCountAll(benchmark::State& state) {
+  F_PRINT& w = report_window();
+  FindBar* bar = w.find_bar();
+  for (auto _ : state) {
+    state.PauseTiming();
+    bar->close_bar();
+    w.go_first_page();
+    state.ResumeTiming();
+    bar->search(QStringLiteral("total"), false);
+    while (bar->counting()) QCoreApplication::processEvents();
+  }
+  state.counters["matches"] = static_cast<double>(bar->total());
+}
+BENCHMARK(BM_FindCountAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace vurna::bench
+
+int main(int argc, char** argv) { return vurna::bench::run_with_qt(argc, argv); }

@@ -1,0 +1,82 @@
+// The preview window's find bar: a text field, the "n of m" count, previous
+// and next buttons, a case switch and a close button. It searches the
+// report's texts (TextFinder) and tells the window which occurrence to show;
+// all occurrences are counted a slice at a time between events, so typing
+// never waits for a big report.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "preview/text_finder.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace vurna {
+
+class FindBar : public QWidget {
+  Q_OBJECT
+ public:
+  // first_item_shown: the first item of the page the window shows, where a
+  // new search starts.
+  FindBar(const Report& report, std::function<int32_t()> first_item_shown, QWidget* parent);
+  ~FindBar() override;
+
+  // Shows the bar with its text selected, ready for typing.
+  void open();
+  // Hides the bar and forgets the occurrence shown.
+  void close_bar();
+
+  // Opens the bar and searches for text as if it had been typed.
+  void search(const QString& text, bool match_case);
+  void find_next() { step(false); }
+  void find_previous() { step(true); }
+
+  // The report was rebuilt or grew: what was found no longer holds.
+  void report_changed();
+
+  TextMatch current() const { return current_; }
+  bool counting() const;
+  int64_t total() const;
+  // "n of m", "0 of 0", or "…" while counting.
+  QString count_text() const;
+
+  QLineEdit* field() const { return field_; }
+
+ signals:
+  // Show this occurrence (or none, when m is empty).
+  void show_match(vurna::TextMatch m);
+  void closed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void restart();
+  void step(bool backwards);
+  void count_slice();
+  void update_count();
+
+  const Report& report_;
+  std::function<int32_t()> first_item_shown_;
+  std::unique_ptr<TextFinder> finder_;
+  MatchCounter counter_;
+  TextMatch current_;
+  bool stale_ = true;
+  bool slice_pending_ = false;
+  bool marked_missing_ = false;
+
+  QLineEdit* field_ = nullptr;
+  QLabel* count_ = nullptr;
+  QToolButton* previous_ = nullptr;
+  QToolButton* next_ = nullptr;
+  QCheckBox* match_case_ = nullptr;
+  QToolButton* close_ = nullptr;
+};
+
+}  // namespace vurna

@@ -1,0 +1,57 @@
+#include "preview/zoom_steps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vurna::zoom {
+
+namespace {
+
+// The levels as divisors, largest sheet first: 200, 150, 125, 100, 75, 66.7,
+// 50, 40, 33.3, 25, 10 and 5 % of full size.
+constexpr std::array<double, 12> kLevels{0.5, 2.0 / 3, 0.8, 1, 4.0 / 3, 1.5, 2, 2.5, 3, 4, 10, 20};
+// Divisors this close count as the same level.
+constexpr double kSame = 1e-6;
+
+double clamp_divisor(double d) {
+  if (!std::isfinite(d) || d <= 0) return kGreatestDivisor;
+  return std::clamp(d, kLeastDivisor, kGreatestDivisor);
+}
+
+double usable(double frame_extent) { return frame_extent - 2 * kMargin - kShadow; }
+
+}  // namespace
+
+double step_in(double divisor) {
+  for (auto it = kLevels.rbegin(); it != kLevels.rend(); ++it)
+    if (*it < divisor - kSame) return *it;
+  return kLevels.front();
+}
+
+double step_out(double divisor) {
+  for (const double level : kLevels)
+    if (level > divisor + kSame) return level;
+  return kLevels.back();
+}
+
+double fit_width(double paper_width, double frame_width) {
+  const double room = usable(frame_width);
+  if (!(paper_width > 0) || !(room > 0)) return kGreatestDivisor;
+  return clamp_divisor(paper_width / room);
+}
+
+double fit_page(double paper_width, double paper_height, double frame_width, double frame_height) {
+  const double w = usable(frame_width);
+  const double h = usable(frame_height);
+  if (!(paper_width > 0) || !(paper_height > 0) || !(w > 0) || !(h > 0)) return kGreatestDivisor;
+  return clamp_divisor(std::max(paper_width / w, paper_height / h));
+}
+
+double centred_offset(double sheet_extent, double frame_extent) {
+  const double room = frame_extent - sheet_extent - kShadow;
+  if (room < 2 * kMargin) return -1;
+  return room / 2;
+}
+
+}  // namespace vurna::zoom

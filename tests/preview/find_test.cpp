@@ -1,0 +1,194 @@
+// The find bar on a real window: queries on a generated report, the pages
+// they land on, "n of m", the mark on the sheet and scrolling to it.
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include "preview/find_bar.h"
+#include "preview_fixture.h"
+
+namespace vurna::testing_support {
+namespace {
+
+constexpr int kPages = 12;
+
+// Page k holds "Page k header", "Order k", and either "Total due: k" (every
+// third page) or "subtotal"; page 7 also "Ñandú and ñandú". Every page sets
+// the font "Total", which is not text on the page.
+std::string find_report() {
+  std::string s = "SETPAGE(80,60,VERTICAL)\r\n";
+  for (int k = 1; k <= kPages; ++k) {
+    const std::string n = std::to_string(k);
+    s += "SETFONTNAME(Total)\r\nGOTOXY(5,5)\r\nPRINT(Page " + n + " header)\r\n";
+    s += "PRINTAT(10,Order " + n + ")\r\n";
+    s += k % 3 == 0 ? "PRINTTO(70,Total due: " + n + ")\r\n" : "PRINT(subtotal)\r\n";
+    if (k == 7) s += "PRINT(Ñandú and ñandú)\r\n";
+    s += "GOTOXY(5,55)\r\nPRINT(Footer " + n + ")\r\n";
+    if (k < kPages) s += "PAGE\r\n";
+  }
+  return s;
+}
+
+class FindTest : public PreviewTest {
+ protected:
+  void SetUp() override {
+    PreviewTest::SetUp();
+    open_window();
+    dialogs.file_answers.push_back(accept_file(write_file(QStringLiteral("F.VRN"), find_report())));
+    window->PVW_openfile();
+    bar = window->find_bar();
+    ASSERT_NE(bar, nullptr);
+  }
+  void type(const QString& text, bool match_case = false) {
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    auto* box = bar->findChild<QAbstractButton*>(QStringLiteral("find_case"));
+    box->setChecked(match_case);
+    bar->field()->selectAll();
+    QTest::keyClick(bar->field(), Qt::Key_Delete);
+    for (const QChar ch : text) {
+      // Letters beyond ASCII come as a key press carrying their text.
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(bar->field(), &press);
+      QCoreApplication::sendEvent(bar->field(), &release);
+    }
+    finish_counting();
+  }
+  void finish_counting() {
+    for (int i = 0; i < 100000 && bar->counting(); ++i) QCoreApplication::processEvents();
+    ASSERT_FALSE(bar->counting());
+  }
+  void enter(bool back = false) {
+    QTest::keyClick(bar->field(), Qt::Key_Return, back ? Qt::ShiftModifier : Qt::NoModifier);
+  }
+  QString count_label() const { return bar->findChild<QLabel*>(QStringLiteral("find_count"))->text(); }
+  QString of(int n, int m) const { return QStringLiteral("%1 of %2").arg(n).arg(m); }
+  FindBar* bar = nullptr;
+};
+
+TEST_F(FindTest, QueriesCountTheirMatchesAndLandOnTheirPages) {
+  struct Case {
+    const char* name;
+    const char* query;
+    bool match_case;
+    int count;
+    std::vector<int> pages;  // pages of the first matches, Enter after Enter
+  };
+  const Case cases[] = {
+      {"one per page", "order", false, kPages, {1, 2, 3, 4}},
+      {"case asked for", "Order", true, kPages, {1, 2, 3}},
+      {"case asked for, none", "ORDER", true, 0, {}},
+      {"two kinds of text", "TOTAL", false, kPages, {1, 2, 3}},
+      {"every third page", "total due", false, 4, {3, 6, 9, 12, 3}},
+      {"beyond ASCII", "ÑANDÚ", false, 2, {7, 7, 7}},
+      {"beyond ASCII, case", "ñandú", true, 1, {7, 7}},
+      {"prefix of numbers", "page 1", false, 4, {1, 10, 11, 12, 1}},
+      {"nowhere", "zebra", false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar->field()->clear();  // a fresh search, not the last one's again
+    bar->close_bar();
+    window->go_first_page();
+    type(QString::fromUtf8(c.query), c.match_case);
+    EXPECT_EQ(bar->total(), c.count);
+    EXPECT_EQ(count_label(), of(c.count == 0 ? 0 : 1, c.count));
+    if (c.pages.empty()) {
+      EXPECT_FALSE(bar->current());
+      EXPECT_TRUE(window->marked_area().isEmpty());
+      continue;
+    }
+    for (size_t k = 0; k < c.pages.size(); ++k) {
+      if (k > 0) enter();
+      EXPECT_EQ(window->current_page(), c.pages[k]) << "match " << k + 1;
+      EXPECT_EQ(count_label(), of(static_cast<int>(k % c.count) + 1, c.count));
+      EXPECT_FALSE(window->marked_area().isEmpty());
+    }
+  }
+}
+
+TEST_F(FindTest, SearchStartsAtThePageShownAndGoesBothWays) {
+  window->go_to_page(5);
+  type(QStringLiteral("order"));
+  EXPECT_EQ(window->current_page(), 5);
+  EXPECT_EQ(count_label(), of(5, kPages));
+  enter(true);  // Shift+Enter
+  EXPECT_EQ(window->current_page(), 4);
+  EXPECT_EQ(count_label(), of(4, kPages));
+  QTest::keyClick(window, Qt::Key_F3);
+  QTest::keyClick(window, Qt::Key_F3);
+  EXPECT_EQ(window->current_page(), 6);
+  // Closed and opened again on the first page, it starts there, and goes
+  // back round to the last match.
+  QTest::keyClick(bar->field(), Qt::Key_Escape);
+  window->go_first_page();
+  QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+  finish_counting();
+  EXPECT_EQ(window->current_page(), 1);
+  EXPECT_EQ(bar->field()->text(), QStringLiteral("order"));
+  enter(true);
+  EXPECT_EQ(window->current_page(), kPages);
+  EXPECT_EQ(count_label(), of(kPages, kPages));
+}
+
+TEST_F(FindTest, TheMarkCoversTheFoundWordsOnTheSheet) {
+  type(QStringLiteral("due"));
+  ASSERT_EQ(window->current_page(), 3);
+  const QRectF mark = window->marked_area();
+  ASSERT_FALSE(mark.isEmpty());
+  // The page's own image (without the mark) has ink under the mark: the
+  // word is there. "due" is the middle of "Total due: 3", so the mark starts
+  // right of the line's first ink.
+  const QImage page = window->sheet_surface().image();
+  const qreal dpr = page.devicePixelRatio();
+  auto ink_in = [&](QRectF r) {
+    int n = 0;
+    const QRect d = QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect() & page.rect();
+    for (int y = d.top(); y <= d.bottom(); ++y)
+      for (int x = d.left(); x <= d.right(); ++x) n += qGray(page.pixel(x, y)) < 128;
+    return n;
+  };
+  EXPECT_GT(ink_in(mark), 0);
+  const QRectF left_of_mark(0, mark.top(), mark.left(), mark.height());
+  EXPECT_GT(ink_in(left_of_mark), 0) << "\"Total \" stands before it";
+  // Closing the bar takes the mark away; the page stays.
+  QTest::keyClick(bar->field(), Qt::Key_Escape);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_TRUE(window->marked_area().isEmpty());
+  EXPECT_EQ(window->current_page(), 3);
+}
+
+TEST_F(FindTest, AMatchOutOfViewIsScrolledIntoIt) {
+  QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);  // full size: the page is tall
+  ASSERT_GT(child<QScrollBar>("B_despv")->maximum(), 1);
+  child<QScrollBar>("B_despv")->setValue(1);  // the page's top in view
+  type(QStringLiteral("footer 2"));
+  ASSERT_EQ(window->current_page(), 2);
+  QWidget* sheet = child<QWidget>("Hoja");
+  const QRectF shown = window->marked_area().translated(sheet->pos());
+  const QRectF frame(QPointF(0, 0), QSizeF(sheet->parentWidget()->size()));
+  EXPECT_TRUE(frame.contains(shown)) << "the footer at the page's foot is in view";
+  EXPECT_GT(child<QScrollBar>("B_despv")->value(), 1);
+}
+
+TEST_F(FindTest, AReportReadAgainIsSearchedAfresh) {
+  type(QStringLiteral("order"));
+  ASSERT_EQ(bar->total(), kPages);
+  dialogs.file_answers.push_back(accept_file(write_file(QStringLiteral("P.VRN"), pages_report(3))));
+  window->PVW_openfile();
+  EXPECT_TRUE(window->marked_area().isEmpty());
+  enter();
+  finish_counting();
+  EXPECT_EQ(bar->total(), 0);
+  bar->field()->selectAll();
+  QTest::keyClicks(bar->field(), QStringLiteral("page"));
+  finish_counting();
+  EXPECT_EQ(bar->total(), 3);
+}
+
+}  // namespace
+}  // namespace vurna::testing_support
