@@ -62,12 +62,12 @@ bool platform_answers(const std::string& name) {
 
 // QT_QPA_PLATFORM is a list of platforms separated by ';', each optionally
 // followed by ':' and its options; the toolkit takes the first that starts.
-DisplayCheck check_named_platforms(const std::string& spec) {
-  std::stringstream list(spec);
+DisplayCheck check_named_platforms(const std::string& platforms) {
+  std::stringstream list(platforms);
   std::string entry;
   while (std::getline(list, entry, ';'))
     if (platform_answers(entry.substr(0, entry.find(':')))) return {true, {}};
-  return {false, "vurna: the display of QT_QPA_PLATFORM=" + spec + " cannot be reached"};
+  return {false, "vurna: the display of QT_QPA_PLATFORM=" + platforms + " cannot be reached"};
 }
 
 }  // namespace
