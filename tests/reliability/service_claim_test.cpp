@@ -341,7 +341,9 @@ TEST(ServiceFolder, RuntimeFolderOthersCanWriteIsPassedOverForAPrivateOne) {
     VurnaProcess v(vurna_program(), {}, [] {
       if (::setgroups(0, nullptr) != 0 || ::setgid(kOwner) != 0 || ::setuid(kOwner) != 0) ::_exit(99);
     });
-    ASSERT_TRUE(wait_until([&] { return is_socket(fallback + "/VURNA"); })) << v.said().toStdString();
+    // The socket is there a moment before the server says where it serves.
+    ASSERT_TRUE(wait_until([&] { return is_socket(fallback + "/VURNA") && v.said().contains("serves in"); }))
+        << v.said().toStdString();
     const QString said = v.said();
     EXPECT_TRUE(said.contains(QString::fromStdString(rt.path()) + " can be written by others"))
         << said.toStdString();
