@@ -17,6 +17,7 @@
 #include "output/qt/qt_printer_device.h"
 #include "preview/glyphs.h"
 #include "preview/user_dialogs.h"
+#include "report/arena.h"
 
 namespace {
 
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("VURNA");
   QApplication::setDesktopFileName("vurna");
   QApplication::setWindowIcon(vurna::program_icon());
+
+  // Conversations and report files of millions of lines find their
+  // memory faulted in ahead by a helper thread.
+  vurna::Arena::make_chunks_ready_ahead(2);
 
   vurna::QtPrinterDevice printer;
   vurna::QtUserDialogs dialogs;

@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
   const long before_entries = vurna::bench::current_rss_kib();
   for (int i = 1; i <= entries; ++i) vurna::PVW_command(report, printer, i, "FOO(rejected)");
   size_t text_bytes = 0;
-  for (const vurna::ErrorEntry& e : report.errors())
-    text_bytes += e.line_text.size() + e.message.size();
+  for (int32_t i = 1; i <= report.error_count(); ++i)
+    text_bytes += report.error(i).line_text.size() + report.error(i).message.size();
   const double held =
       static_cast<double>(vurna::bench::current_rss_kib() - before_entries) * 1024.0;
   NoWindows windows;

@@ -6,13 +6,13 @@ namespace vurna {
 
 namespace {
 
-QString qstring(const std::string& s) {
+QString qstring(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 }  // namespace
 
-ErrorListModel::ErrorListModel(const std::vector<ErrorEntry>& entries, QObject* parent)
+ErrorListModel::ErrorListModel(const ErrorList& entries, QObject* parent)
     : QAbstractListModel(parent),
       entries_(entries),
       rows_(static_cast<int>(std::min<size_t>(entries.size(), INT_MAX))) {}
@@ -33,7 +33,7 @@ QString ErrorListModel::line(int row) const {
 
 void ErrorListModel::append_copy_line(QString& out, int row) const {
   if (row < 0 || row >= rows_ || static_cast<size_t>(row) >= entries_.size()) return;
-  const ErrorEntry& e = entries_[static_cast<size_t>(row)];
+  const ErrorEntry e = entries_[static_cast<size_t>(row)];
   out += qstring(e.line_text);
   out += QLatin1Char('\t');
   out += qstring(e.message);

@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "report/report.h"
+#include "report/error_list.h"
 
 namespace vurna {
 
@@ -16,7 +16,7 @@ class ErrorListModel : public QAbstractListModel {
  public:
   // entries must outlive the model (the preview window's error list, which
   // stays as it is while its dialog is open).
-  explicit ErrorListModel(const std::vector<ErrorEntry>& entries, QObject* parent = nullptr);
+  explicit ErrorListModel(const ErrorList& entries, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -29,7 +29,7 @@ class ErrorListModel : public QAbstractListModel {
 
  private:
   void append_copy_line(QString& out, int row) const;
-  const std::vector<ErrorEntry>& entries_;
+  const ErrorList& entries_;
   int rows_;
 };
 

@@ -98,7 +98,7 @@ void F_error::add_copy_actions() {
   b_list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void F_error::set_entries(const std::vector<ErrorEntry>& entries) {
+void F_error::set_entries(const ErrorList& entries) {
   auto* old = model_;
   model_ = new ErrorListModel(entries, this);
   b_list_->setModel(model_);

@@ -29,7 +29,7 @@ class F_error : public QDialog {
 
   // The lines to list: the window's error entries, which stay as they are
   // while the dialog is open. Nothing is built per entry.
-  void set_entries(const std::vector<ErrorEntry>& entries);
+  void set_entries(const ErrorList& entries);
 
   QListView* list() const { return b_list_; }
   QLabel* message_label() const { return b_info_; }

@@ -1,5 +1,7 @@
 #include "report/arena.h"
 
+#include "report/ready_chunks.h"
+
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -27,6 +29,8 @@ size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 Arena::~Arena() { clear(); }
 
+void Arena::make_chunks_ready_ahead(int keep) { ready_chunks::start(kBigChunk, keep); }
+
 Arena::Arena(Arena&& other) noexcept { *this = std::move(other); }
 
 Arena& Arena::operator=(Arena&& other) noexcept {
@@ -53,24 +57,6 @@ void Arena::clear() {
   reserved_ = 0;
 }
 
-// size bytes (a multiple of 2 MiB) at a 2 MiB boundary: more is mapped
-// than needed and the ends are cut off.
-Arena::Chunk Arena::map_huge(size_t size) {
-  const size_t span = size + kHugePage;
-  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<uintptr_t>(p);
-  const uintptr_t aligned = round_up(start, kHugePage);
-  if (aligned > start) ::munmap(p, aligned - start);
-  const size_t tail = start + span - (aligned + size);
-  if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
-  auto* base = reinterpret_cast<char*>(aligned);
-#ifdef MADV_HUGEPAGE
-  ::madvise(base, size, MADV_HUGEPAGE);  // only advice: 4 KiB pages serve too
-#endif
-  return Chunk{base, size, true};
-}
-
 void Arena::add_chunk(size_t at_least) {
   Chunk c{};
   if (reserved_ < kSmallLimit) {
@@ -78,7 +64,9 @@ void Arena::add_chunk(size_t at_least) {
     c = Chunk{static_cast<char*>(std::malloc(size)), size, false};
     if (c.base == nullptr) throw std::bad_alloc();
   } else {
-    c = map_huge(round_up(at_least > kBigChunk ? at_least : kBigChunk, kHugePage));
+    const size_t size = round_up(at_least > kBigChunk ? at_least : kBigChunk, kHugePage);
+    char* ready = ready_chunks::take(size);
+    c = Chunk{ready != nullptr ? ready : map_huge_chunk(size), size, true};
   }
   chunks_.push_back(c);
   reserved_ += c.size;
@@ -100,17 +88,18 @@ char* Arena::take(size_t size, size_t align) {
 
 void* Arena::allocate(size_t size) { return take(size, 16); }
 
+char* Arena::bytes(size_t size) {
+  if (size < kOwnChunkText) return take(size, 1);
+  char* own = static_cast<char*>(std::malloc(size));
+  if (own == nullptr) throw std::bad_alloc();
+  chunks_.push_back(Chunk{own, size, false});
+  reserved_ += size;
+  return own;
+}
+
 std::string_view Arena::store(std::string_view s) {
   if (s.empty()) return {};
-  if (s.size() >= kOwnChunkText) {
-    char* own = static_cast<char*>(std::malloc(s.size()));
-    if (own == nullptr) throw std::bad_alloc();
-    chunks_.push_back(Chunk{own, s.size(), false});
-    reserved_ += s.size();
-    std::memcpy(own, s.data(), s.size());
-    return {own, s.size()};
-  }
-  char* p = take(s.size(), 1);
+  char* p = bytes(s.size());
   std::memcpy(p, s.data(), s.size());
   return {p, s.size()};
 }

@@ -26,9 +26,15 @@ class Arena {
 
   // A copy of s that stays valid until clear().
   std::string_view store(std::string_view s);
+  // size bytes, unaligned and not initialised, valid until clear(); a long
+  // run gets a chunk of its own.
+  char* bytes(size_t size);
   // size bytes, aligned for any object of at most 16-byte alignment, valid
   // until clear(). The bytes are not initialised.
   void* allocate(size_t size);
+  // From now on a helper thread keeps up to `keep` big chunks faulted in
+  // ahead of need, for every arena of the program (see ready_chunks.h).
+  static void make_chunks_ready_ahead(int keep);
   // Gives every chunk back.
   void clear();
   // Bytes of every chunk taken, written or not.
@@ -42,7 +48,6 @@ class Arena {
   };
   char* take(size_t size, size_t align);
   void add_chunk(size_t at_least);
-  static Chunk map_huge(size_t size);
   static void release(const Chunk& c);
 
   std::vector<Chunk> chunks_;

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <string>
 
 #include "report/command_table.h"
@@ -58,7 +57,7 @@ int command_row(std::string_view w) {
 }
 
 void reject(Report& report, int32_t n, std::string_view comm, std::string_view message) {
-  report.PVW_adderror(error_line_text(n, comm), message);
+  report.add_rejected(n, comm, message);
 }
 
 // The PICTURE command: the file test on piece 1, with the file's folder in
@@ -131,18 +130,6 @@ std::string missing_file_message(std::string_view name) {
   m += name;
   m += '\'';
   return m;
-}
-
-std::string error_line_text(int32_t n, std::string_view comm) {
-  char digits[16];
-  const auto res = std::to_chars(digits, digits + sizeof digits, n);
-  std::string line;
-  line.reserve(static_cast<size_t>(res.ptr - digits) + 5 + comm.size());
-  line += '(';
-  line.append(digits, res.ptr);
-  line += ")   ";
-  line += comm;
-  return line;
 }
 
 bool picture_file_exists(std::string_view name) {

@@ -26,9 +26,6 @@ std::string missing_file_message(std::string_view name);
 void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::string_view comm,
                  std::string_view picture_folder = {});
 
-// The error line text: "(" + n + ")   " + comm, untrimmed.
-std::string error_line_text(int32_t n, std::string_view comm);
-
 // Whether a PICTURE name names an existing regular file: a folder, a FIFO
 // or a device is no picture. Relative names are taken from the current
 // working directory.

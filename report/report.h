@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "report/command_table.h"
-#include "report/compact_text.h"
+#include "report/arena.h"
+#include "report/block_list.h"
+#include "report/error_list.h"
 
 namespace vurna {
 
@@ -33,11 +35,6 @@ struct ReportItem {
   std::string_view kind_text() const { return kind_word(kind); }
   // The renderer draws an item in its own colour when its tag is not blank.
   bool tagged() const;
-};
-
-struct ErrorEntry {
-  std::string line_text;
-  std::string message;
 };
 
 class Report {
@@ -66,7 +63,11 @@ class Report {
 
   // --- error list ----------------------------------------------------------
   void PVW_inierror();
-  void PVW_adderror(std::string l, std::string_view i);
+  void PVW_adderror(std::string_view l, std::string_view i);
+  // Adds the entry of command n: the line "(n)   comm" and the message.
+  void add_rejected(int32_t n, std::string_view comm, std::string_view message) {
+    errors_.add_numbered(n, comm, message);
+  }
   // The message of entry i (1-based); empty for an index outside the list.
   std::string PVW_inferror(int32_t i) const;
 
@@ -92,54 +93,59 @@ class Report {
   double paper_height = 0;
 
   int32_t error_count() const { return static_cast<int32_t>(errors_.size()); }
-  const ErrorEntry& error(int32_t i) const { return errors_[static_cast<size_t>(i - 1)]; }
-  const std::vector<ErrorEntry>& errors() const { return errors_; }
+  ErrorEntry error(int32_t i) const { return errors_[static_cast<size_t>(i - 1)]; }
+  const ErrorList& errors() const { return errors_; }
 
   // Bytes taken for the items and their texts (for the memory benchmark).
   size_t storage_bytes() const;
 
  private:
+  // An item in 16 bytes. Its two texts lie one after the other: in the
+  // record itself when together they fit in 8 bytes, else in the arena. The
+  // font state is an index into the table of distinct states; the page is
+  // found from the page index.
   struct StoredItem {
-    CompactText arg1;
-    CompactText arg2;
-    int32_t page;
-    int32_t font_size;
-    uint32_t font;
-    ItemKind kind;
-    uint8_t flags;
+    char text[8];    // the texts, or a pointer to them (copied bytewise)
+    uint32_t style;  // index into styles_
+    uint32_t shape;  // kind, tagged, the two text sizes (see report.cpp)
   };
-  static constexpr uint8_t kBold = 1, kItalic = 2, kUnderline = 4, kTagged = 8;
-  static constexpr int kBlockShift = 12;
-  static constexpr int32_t kBlockItems = 1 << kBlockShift;
+  static_assert(sizeof(StoredItem) == 16);
+  struct Style {
+    uint32_t font;
+    int32_t size;
+    uint8_t flags;
+    bool operator==(const Style&) const = default;
+  };
+  struct StyleHash {
+    size_t operator()(const Style& s) const;
+  };
+  static constexpr uint8_t kBold = 1, kItalic = 2, kUnderline = 4;
 
   void add(ItemKind kind, std::string_view arg1, std::string_view arg2);
-  const StoredItem& stored(int32_t i) const {
-    const auto k = static_cast<uint32_t>(i - 1);
-    return blocks_[k >> kBlockShift][k & (kBlockItems - 1)];
-  }
-  StoredItem& stored(int32_t i) {
-    const auto k = static_cast<uint32_t>(i - 1);
-    return blocks_[k >> kBlockShift][k & (kBlockItems - 1)];
-  }
+  void restyle();
+  const StoredItem& stored(int32_t i) const { return items_[static_cast<size_t>(i - 1)]; }
+  StoredItem& stored(int32_t i) { return items_[static_cast<size_t>(i - 1)]; }
+  int32_t page_of(int32_t i) const;
   uint32_t font_index(std::string_view name);
 
-  // Items live in fixed blocks taken from the arena with the long texts, so
-  // growing never copies the earlier ones.
-  std::vector<StoredItem*> blocks_;
+  Arena memory_;
+  BlockList<StoredItem> items_;
   int32_t item_count_ = 0;
   std::vector<int32_t> page_start_;
-  Arena memory_;
   std::vector<std::string> font_names_;            // shared by all items
   std::unordered_map<std::string, uint32_t> font_lookup_;
+  std::vector<Style> styles_;                      // shared by all items
+  std::unordered_map<Style, uint32_t, StyleHash> style_lookup_;
   std::unordered_map<int32_t, std::string> tags_;  // rare: by item index
 
+  uint32_t cur_style_ = 0;
   uint32_t cur_font_ = 0;
   double cur_font_size_ = 10;
   int32_t cur_font_size_whole_ = 10;
   bool cur_bold_ = false, cur_italic_ = false, cur_underline_ = false;
   double page_width_ = 0, page_height_ = 0;
   std::string orientation_;
-  std::vector<ErrorEntry> errors_;
+  ErrorList errors_;
 };
 
 }  // namespace vurna

@@ -75,7 +75,7 @@ TEST(Arena, LargeReportKeepsEveryItemAndStartsOverEmpty) {
     EXPECT_EQ(it.page, i / 3 + 1);
   }
   const size_t grown = r.storage_bytes();
-  EXPECT_GT(grown, 300000u * 48);
+  EXPECT_GT(grown, 300000u * 16);
 
   r.RPT_start(80, 60, "VERTICAL");
   EXPECT_EQ(r.item_count(), 0);

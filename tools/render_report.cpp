@@ -27,7 +27,7 @@ bool read_standard_input(std::string& bytes, std::string& error) {
   }
 }
 
-void write_text(const std::string& text, FILE* out) { std::fwrite(text.data(), 1, text.size(), out); }
+void write_text(std::string_view text, FILE* out) { std::fwrite(text.data(), 1, text.size(), out); }
 
 }  // namespace
 
@@ -51,7 +51,8 @@ bool read_report(const std::string& path, Report& report, PrinterPageSetup& prin
 }
 
 void print_errors(const Report& report, FILE* out, const std::string& prefix) {
-  for (const auto& e : report.errors()) {
+  for (int32_t i = 1; i <= report.error_count(); ++i) {
+    const ErrorEntry e = report.error(i);
     write_text(prefix, out);
     write_text(e.line_text, out);
     std::fputc('\t', out);

@@ -76,9 +76,9 @@ TEST_F(ErrorDialogTest, ListsTheRejectedLinesAndShowsTheSelectedMessage) {
                                   QStringLiteral("(4)   SETFONTSIZE(big)")}));
   EXPECT_FALSE(s.selected_at_first);
   const Report& r = window->report();
-  EXPECT_EQ(s.first_message, QString::fromStdString(r.error(1).message));
-  EXPECT_EQ(s.messages, (QStringList{QString::fromStdString(r.error(3).message),
-                                     QString::fromStdString(r.error(1).message), QString()}));
+  EXPECT_EQ(s.first_message, QString::fromUtf8(r.error(1).message));
+  EXPECT_EQ(s.messages, (QStringList{QString::fromUtf8(r.error(3).message),
+                                     QString::fromUtf8(r.error(1).message), QString()}));
   EXPECT_EQ(s.first_message, QStringLiteral("Unrecognized Command"));
   EXPECT_TRUE(s.fixed);
   EXPECT_EQ(s.size, to_pixels(geom::Rect{0, 0, 8100, 6075}, screen_twips_per_pixel()).size());
@@ -96,7 +96,7 @@ TEST_F(ErrorDialogTest, FindsItsWindowByNumber) {
     message = e.message_label()->text();
   };
   window->PVW_showerror();
-  EXPECT_EQ(message, QString::fromStdString(window->report().error(2).message));
+  EXPECT_EQ(message, QString::fromUtf8(window->report().error(2).message));
   // A number that names no window shows nothing for a selection.
   windows.windows.erase(2);
   window->PVW_showerror();
