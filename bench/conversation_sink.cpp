@@ -8,6 +8,7 @@
 //
 // Serves that many conversations one after the other, then ends. The socket
 // is made in $XDG_RUNTIME_DIR (which must not hold a running VURNA).
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -75,8 +76,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vurna-bench-sink: %s\n", claim.message().c_str());
     return 1;
   }
+  // The service's socket does not block; this one waits in accept().
+  const int listening = claim.listen_fd();
+  ::fcntl(listening, F_SETFL, ::fcntl(listening, F_GETFL) & ~O_NONBLOCK);
   for (long k = 0; k < conversations; ++k) {
-    const int fd = ::accept(claim.listen_fd(), nullptr, nullptr);
+    const int fd = ::accept(listening, nullptr, nullptr);
     if (fd < 0) {
       if (errno == EINTR) { --k; continue; }
       std::perror("vurna-bench-sink: accept");
