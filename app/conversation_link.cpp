@@ -33,7 +33,7 @@ void ConversationLink::read_available() {
   reading_ = true;
   idle_timer_.start();
   last_heard_ = std::chrono::steady_clock::now();
-  std::array<char, 1 << 16> buf{};
+  std::array<char, 1 << 16> buf;  // read() fills what is used: no clearing
   while (state_ != State::Done && socket_ && socket_->bytesAvailable() > 0) {
     const qint64 n = socket_->read(buf.data(), static_cast<qint64>(buf.size()));
     if (n <= 0) break;
