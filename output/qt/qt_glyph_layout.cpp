@@ -32,15 +32,21 @@ const QtGlyphLayout::Glyph& QtGlyphLayout::glyph(char16_t c) {
   return g;
 }
 
-bool QtGlyphLayout::width(const QString& text, double& width) {
-  double x = 0;
+template <typename F>
+bool QtGlyphLayout::each_glyph(const QString& text, F&& f) {
   for (const QChar ch : text) {
     const char16_t c = ch.unicode();
     if (c > kLast) return false;
     const Glyph& g = glyph(c);
     if (g.state != Glyph::Simple) return false;
-    x += g.advance;
+    f(g);
   }
+  return true;
+}
+
+bool QtGlyphLayout::width(const QString& text, double& width) {
+  double x = 0;
+  if (!each_glyph(text, [&](const Glyph& g) { x += g.advance; })) return false;
   width = x;
   return true;
 }
@@ -49,15 +55,12 @@ bool QtGlyphLayout::lay_out(const QString& text, double y, QGlyphRun& run) {
   indexes_.clear();
   positions_.clear();
   double x = 0;
-  for (const QChar ch : text) {
-    const char16_t c = ch.unicode();
-    if (c > kLast) return false;
-    const Glyph& g = glyph(c);
-    if (g.state != Glyph::Simple) return false;
+  const bool simple = each_glyph(text, [&](const Glyph& g) {
     indexes_.append(g.index);
     positions_.append(QPointF(x, y));
     x += g.advance;
-  }
+  });
+  if (!simple) return false;
   run.setRawFont(raw_);
   run.setGlyphIndexes(indexes_);
   run.setPositions(positions_);

@@ -44,6 +44,10 @@ class QtGlyphLayout {
 
   // The glyph of c; state Engine when c needs the text engine.
   const Glyph& glyph(char16_t c);
+  // Calls f with the glyph of each character; false at the first that
+  // needs the text engine.
+  template <typename F>
+  bool each_glyph(const QString& text, F&& f);
 
   QRawFont raw_;
   std::array<Glyph, kLast + 1> glyphs_{};
