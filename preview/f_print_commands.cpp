@@ -58,8 +58,8 @@ void F_PRINT::PVW_openfile() {
   const FileChoice choice =
       ctx_.dialogs.open_file(this, report_file_settings(QStringLiteral("Open File ..."), dialog_folder_));
   if (!self) return;
-  if (choice.kind == FileChoice::Failed) show_error(choice.description);
-  if (self && choice.kind == FileChoice::Accepted) open_path(choice.path);
+  if (choice.kind == FileChoice::Failed) show_error(QString::fromStdString(choice.description));
+  if (self && choice.kind == FileChoice::Accepted) open_path(QString::fromStdString(choice.path));
   if (!self) return;
   opening_ = false;
   b_open_->setEnabled(true);
@@ -80,19 +80,20 @@ void F_PRINT::PVW_savefile() {
       ctx_.dialogs.save_file(this, report_file_settings(QStringLiteral("Save File ..."), dialog_folder_));
   if (!self || choice.kind == FileChoice::Cancelled) return;
   if (choice.kind == FileChoice::Failed) {
-    show_error(choice.description);
+    show_error(QString::fromStdString(choice.description));
     return;
   }
+  const QString path = QString::fromStdString(choice.path);
   BusyCursor busy;
-  if (QFileInfo::exists(choice.path)) {
+  if (QFileInfo::exists(path)) {
     const auto answer = ctx_.dialogs.message_box(this, QStringLiteral("Atention !"),
-                                                 overwrite_question(choice.path),
+                                                 overwrite_question(path),
                                                  QMessageBox::Question,
                                                  QMessageBox::Yes | QMessageBox::No);
     if (!self || answer != QMessageBox::Yes) return;
   }
-  dialog_folder_ = QFileInfo(choice.path).absolutePath();
-  report_path_ = choice.path;
+  dialog_folder_ = QFileInfo(path).absolutePath();
+  report_path_ = path;
   const auto err = write_report_file(QFile::encodeName(report_path_).toStdString(), report_);
   busy.release();
   if (err) show_error(QString::fromStdString(err->message()));

@@ -15,7 +15,7 @@ QMessageBox::StandardButton ScriptedDialogs::message_box(QWidget*, const QString
 namespace {
 class CancelledPrinterDialog : public PrinterDialog {
  public:
-  DialogOutcome run(PrinterDevice&) override { return {}; }
+  DialogOutcome run() override { return {}; }
 };
 }  // namespace
 
