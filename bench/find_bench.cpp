@@ -6,11 +6,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cctype>
 #include <fstream>
+#include <string>
 
 #include "bench/bench_window.h"
 #include "bench/report_generator.h"
 #include "preview/find_bar.h"
+#include "preview/text_finder.h"
 
 namespace vurna::bench {
 namespace {
@@ -49,10 +52,27 @@ void BM_FindFirstMatch(benchmark::State& state) {
     benchmark::DoNotOptimize(bar->current());
   }
   if (!bar->current()) state.SkipWithError("nothing found");
+  const bool on_last_page = w.current_page() == w.report().page_count();
+  if (state.range(0) == 1 && !on_last_page) state.SkipWithError("the match is not on the last page");
   state.counters["page"] = w.current_page();
   state.counters["items"] = w.report().item_count();
 }
 BENCHMARK(BM_FindFirstMatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Occurrences of a lower-case ASCII word in the items' texts, any case,
+// counted plainly, to hold the find bar's count against.
+int64_t occurrences(const Report& report, const std::string& word) {
+  int64_t n = 0;
+  std::string text;
+  for (int32_t i = 1; i <= report.item_count(); ++i) {
+    const std::string_view shown = shown_text(report.item(i));
+    text.assign(shown);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+      ++n;
+  }
+  return n;
+}
 
 // Typing a common word until the bar shows "n of m", the event loop running.
 void BM_FindCountAll(benchmark::State& state) {
@@ -67,6 +87,8 @@ void BM_FindCountAll(benchmark::State& state) {
     while (bar->counting()) QCoreApplication::processEvents();
   }
   state.counters["matches"] = static_cast<double>(bar->total());
+  if (bar->total() != occurrences(w.report(), "total"))
+    state.SkipWithError("the count differs from a plain count of the report's texts");
 }
 BENCHMARK(BM_FindCountAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 

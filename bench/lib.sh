@@ -10,7 +10,7 @@ BENCH_RUNS=${BENCH_RUNS:-5}
 # Debian 12 packages the benchmarks need besides the build's own.
 BENCH_PACKAGES=(
   cmake g++ make pkg-config qt6-base-dev libgl-dev libbenchmark-dev
-  fonts-liberation2 poppler-utils jq enscript ghostscript
+  fonts-liberation2 poppler-utils jq enscript ghostscript groff
 )
 
 bench_as_root() {

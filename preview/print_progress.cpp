@@ -1,10 +1,12 @@
 #include "preview/print_progress.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace vurna {
 
-PrintProgressBox::PrintProgressBox(QWidget* window) : window_(window) {
+PrintProgressBox::PrintProgressBox(QWidget* window, std::chrono::milliseconds show_every)
+    : window_(window), show_every_(show_every) {
   box_ = new QProgressDialog(QStringLiteral("Printing ..."), QStringLiteral("Cancel"), 0, 1, window);
   box_->setWindowTitle(QStringLiteral("Print"));
   box_->setWindowModality(Qt::WindowModal);
@@ -16,12 +18,19 @@ PrintProgressBox::PrintProgressBox(QWidget* window) : window_(window) {
 
 PrintProgressBox::~PrintProgressBox() { delete box_.data(); }
 
+void PrintProgressBox::show(int64_t done, int64_t total) {
+  const int all = static_cast<int>(std::min<int64_t>(total, 1 << 30));
+  box_->setMaximum(all);
+  box_->setLabelText(QStringLiteral("Printing page %1 of %2 ...").arg(done).arg(total));
+  box_->setValue(static_cast<int>(std::min<int64_t>(done, all)));
+  since_shown_.start();
+}
+
 bool PrintProgressBox::advance(int64_t done, int64_t total) {
   if (box_ && !box_->wasCanceled()) {
-    const int all = static_cast<int>(std::min<int64_t>(total, 1 << 30));
-    box_->setMaximum(all);
-    box_->setLabelText(QStringLiteral("Printing page %1 of %2 ...").arg(done).arg(total));
-    box_->setValue(static_cast<int>(std::min<int64_t>(done, all)));
+    const bool due = !since_shown_.isValid() || done >= total ||
+                     since_shown_.elapsed() >= show_every_.count();
+    if (due) show(done, total);
   }
   QCoreApplication::processEvents();
   return window_ && box_ && !box_->wasCanceled();

@@ -1,10 +1,17 @@
 // The progress box of a print from a window: pages done of all, and Cancel.
 // It serves the event loop between pages, so conversations, repaints and
 // other windows go on while a long report prints.
+//
+// The box itself is brought up to date on the first page, on the last, and
+// otherwise at most once an interval: redrawing it for every page would cost
+// a long print more than the pages themselves once pages come faster than
+// the eye can follow.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
+#include <chrono>
 #include <cstdint>
 
 class QWidget;
@@ -13,15 +20,21 @@ namespace vurna {
 
 class PrintProgressBox {
  public:
-  explicit PrintProgressBox(QWidget* window);
+  static constexpr std::chrono::milliseconds kShowEvery{50};
+
+  explicit PrintProgressBox(QWidget* window, std::chrono::milliseconds show_every = kShowEvery);
   ~PrintProgressBox();
-  // Shows the pages done and serves waiting events; false when the user
-  // pressed Cancel or the window has gone.
+  // Shows the pages done when it is time to and serves waiting events;
+  // false when the user pressed Cancel or the window has gone.
   bool advance(int64_t done, int64_t total);
 
  private:
+  void show(int64_t done, int64_t total);
+
   QPointer<QWidget> window_;
   QPointer<QProgressDialog> box_;
+  std::chrono::milliseconds show_every_;
+  QElapsedTimer since_shown_;
 };
 
 }  // namespace vurna

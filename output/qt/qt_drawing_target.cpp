@@ -129,7 +129,7 @@ void QtDrawingTarget<Base>::print_line(std::string_view text) {
         outline.addText(QPointF(0, fm.ascent()), font_.font(), to_qstring(text));
         p.fillPath(outline, color_);
       } else {
-        p.drawText(QPointF(0, fm.ascent()), to_qstring(text));
+        draw_text(p, to_qstring(text), fm.ascent());
       }
       p.setWorldTransform(saved);
     }
@@ -138,10 +138,26 @@ void QtDrawingTarget<Base>::print_line(std::string_view text) {
   y_ += scale().logical_len_y(fm.lineSpacing() * k);
 }
 
+// Plain text goes to the painter as glyphs at the positions that the text
+// engine would give it, laid out from advances looked up once per
+// character; the rest (and underlined text, whose line the text engine
+// draws) through the text engine.
+template <class Base>
+void QtDrawingTarget<Base>::draw_text(QPainter& p, const QString& text, double baseline) {
+  QGlyphRun run;
+  if (!font_.underline() && font_.glyphs().lay_out(text, baseline, run)) {
+    p.drawGlyphRun(QPointF(0, 0), run);
+  } else {
+    p.drawText(QPointF(0, baseline), text);
+  }
+}
+
 template <class Base>
 double QtDrawingTarget<Base>::text_width(std::string_view text) {
-  const QFontMetricsF& fm = font_.metrics();
-  return scale().logical_len_x(fm.horizontalAdvance(to_qstring(text)) * font_scale());
+  const QString s = to_qstring(text);
+  double w = 0;
+  if (!font_.glyphs().width(s, w)) w = font_.metrics().horizontalAdvance(s);
+  return scale().logical_len_x(w * font_scale());
 }
 
 template <class Base>

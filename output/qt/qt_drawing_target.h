@@ -69,6 +69,7 @@ class QtDrawingTarget : public Base {
 
  private:
   void apply_font(QPainter& p);
+  void draw_text(QPainter& p, const QString& text, double baseline);
   // Device units per reference-font pixel.
   double font_scale() const { return font_.scale_for(device_dpi()); }
   void apply_pen(QPainter& p);

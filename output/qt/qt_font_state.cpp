@@ -49,6 +49,7 @@ void QtFontState::refresh() {
   f.setHintingPreference(QFont::PreferNoHinting);
   font_ = f;
   metrics_.emplace(font_);
+  glyphs_.reset(font_);
   dirty_ = false;
   ++serial_;
 }
@@ -56,6 +57,11 @@ void QtFontState::refresh() {
 const QFont& QtFontState::font() {
   refresh();
   return font_;
+}
+
+QtGlyphLayout& QtFontState::glyphs() {
+  refresh();
+  return glyphs_;
 }
 
 const QFontMetricsF& QtFontState::metrics() {

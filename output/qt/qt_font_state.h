@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "output/qt/qt_glyph_layout.h"
+
 namespace vurna {
 
 // Point sizes are brought into what the devices render sensibly.
@@ -36,6 +38,9 @@ class QtFontState {
   // The font at the reference size, and its metrics.
   const QFont& font();
   const QFontMetricsF& metrics();
+  // The font's glyphs for plain text, laid out without the text engine.
+  QtGlyphLayout& glyphs();
+  bool underline() const { return underline_; }
   // The scale from the reference size to the font's size on a device with
   // dpi device units per inch.
   double scale_for(double dpi) const { return points_ * dpi / 72.0 / kReferencePixels; }
@@ -52,6 +57,7 @@ class QtFontState {
   unsigned serial_ = 0;
   QFont font_;
   std::optional<QFontMetricsF> metrics_;
+  QtGlyphLayout glyphs_;
 };
 
 }  // namespace vurna
