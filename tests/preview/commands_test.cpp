@@ -10,7 +10,7 @@
 #include "preview_fixture.h"
 #include "report/report_file.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 using CommandsTest = PreviewTest;
@@ -205,4 +205,4 @@ TEST_F(CommandsTest, PrintThroughThePrinterDialog) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test
