@@ -34,6 +34,7 @@ QMessageBox::StandardButton ScriptedDialogs::message_box(QWidget*, const QString
                                                          QMessageBox::Icon icon,
                                                          QMessageBox::StandardButtons buttons) {
   messages.push_back({title, text, icon, buttons, BusyCursor::active()});
+  if (during_message_box) during_message_box();
   if (!message_answers.empty()) {
     const auto a = message_answers.front();
     message_answers.pop_front();

@@ -49,6 +49,8 @@ class ScriptedDialogs : public UserDialogs {
   DialogOutcome printer_answer{DialogOutcome::Cancelled, {}};
   // Runs while a file dialog is up.
   std::function<void()> during_file_dialog;
+  // Runs while a message box is up.
+  std::function<void()> during_message_box;
   // Runs while one of the program's own dialogs is open; closes it after.
   std::function<void(QDialog&)> on_dialog;
   // When true, exec_dialog runs the dialog modally until it is closed, and
