@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/wire_format.h"
+#include "wire/wire_format.h"
 
 class QLocalSocket;
 

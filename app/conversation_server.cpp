@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "app/conversation_link.h"
-#include "app/wire_format.h"
+#include "wire/wire_format.h"
 
 namespace vurna {
 

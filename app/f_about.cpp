@@ -8,8 +8,8 @@
 #include <QScreen>
 
 #include "app/logo.h"
-#include "app/twips.h"
 #include "preview/glyphs.h"
+#include "preview/screen_metrics.h"
 
 namespace vurna {
 

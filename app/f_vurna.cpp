@@ -9,9 +9,9 @@
 
 #include "app/f_about.h"
 #include "app/logo.h"
-#include "app/twips.h"
 #include "preview/f_print.h"
 #include "preview/glyphs.h"
+#include "preview/screen_metrics.h"
 
 namespace vurna {
 

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(vurna::program_icon());
 
   vurna::QtPrinterDevice printer;
-  vurna::QtUserDialogs dialogs;
+  vurna::QtUserDialogs dialogs(printer);
   vurna::F_VURNA main_window(printer, dialogs);
   if (main_window.start(line) == vurna::F_VURNA::Outcome::Ended) return main_window.exit_status();
   return QApplication::exec();

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/service_socket.h"
+#include "wire/service_socket.h"
 
 namespace {
 

@@ -7,23 +7,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "app/wire_format.h"
+#include "wire/runtime_folder.h"
 
 namespace vurna::client {
 
+using service::unsafe_folder_reason;
+using service::without_trailing_slashes;
+
 namespace {
-
-std::string octal_mode(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
-
-// The folder's own name: trailing slashes would make lstat follow a link.
-std::string without_trailing_slashes(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
-}
 
 Reach failure(vurna_status status, std::string message) {
   Reach r;
@@ -78,36 +69,11 @@ Reach check_peer(Reach connected, const std::string& path) {
 
 }  // namespace
 
-FolderChoice choose_runtime_folder() {
-  const std::string fallback = "/tmp/vurna-" + std::to_string(::getuid());
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg == nullptr || *xdg == '\0') return {fallback, ""};
-  const std::string folder = without_trailing_slashes(xdg);
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0)
-    return {fallback, "the runtime folder " + folder + ": " + std::strerror(errno)};
-  std::string reason = unsafe_folder_reason(folder, st, ::getuid());
-  if (reason.empty()) return {folder, ""};
-  return {fallback, std::move(reason)};
-}
-
-std::string unsafe_folder_reason(const std::string& folder, const struct stat& st, uid_t uid) {
-  if (S_ISLNK(st.st_mode)) return "the runtime folder " + folder + " is a symbolic link";
-  if (!S_ISDIR(st.st_mode)) return "the runtime folder " + folder + " is not a folder";
-  if (st.st_uid != uid)
-    return "the runtime folder " + folder + " belongs to user " + std::to_string(st.st_uid) +
-           ", not to this user (" + std::to_string(uid) + ")";
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return "the runtime folder " + folder + " can be written by others (mode " +
-           octal_mode(st.st_mode) + ")";
-  return "";
-}
-
 Reach reach_service(const std::string& given_folder) {
   const std::string folder = without_trailing_slashes(given_folder);
   Reach r = check_folder(folder);
   if (r.status != VURNA_OK) return r;
-  const std::string path = folder + "/" + std::string(wire::kServiceName);
+  const std::string path = service::socket_path(folder);
   r = connect_socket(path);
   if (r.status != VURNA_OK) return r;
   return check_peer(std::move(r), path);

@@ -5,7 +5,6 @@
 #include "vurna-client.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,25 +12,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/wire_format.h"
+#include "wire/wire_format.h"
 #include "service_reach.h"
 
 namespace {
 
-constexpr std::string_view kOpen = "OPEN ";
-constexpr std::string_view kExec = "EXEC ";
-constexpr std::string_view kClose = "CLOSE\n";
-constexpr std::string_view kOk = "OK";
-constexpr std::string_view kRefused = "REFUSED ";
-constexpr std::string_view kError = "ERROR ";
+namespace wire = vurna::wire;
+using wire::AnswerKind;
+
 // Commands wait in the buffer until it holds this much.
 constexpr size_t kFlushBytes = 64 * 1024;
 // Longest answer line read; VURNA's are a few bytes.
 constexpr size_t kMaxAnswerBytes = 4096;
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
+AnswerKind kind_of(std::string_view answer) { return wire::parse_answer(answer).kind; }
 
 bool holds_line_end(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -92,7 +86,7 @@ struct vurna_client {
   // The connection broke: an ERROR that VURNA sent before it ended says why.
   vurna_status lost(const char* during) {
     const int e = errno;
-    const bool said = read_answer() && starts_with(answer, kError);
+    const bool said = read_answer() && kind_of(answer) == AnswerKind::Error;
     end_connection();
     if (said) return fail(VURNA_BAD_ANSWER, "the server answered: " + answer);
     return fail(VURNA_LOST, std::string("the connection to VURNA was lost ") + during +
@@ -103,8 +97,8 @@ struct vurna_client {
   vurna_status connect(const char* folder_or_null) {
     if (state != State::Idle) return misuse("already connected: close the conversation first");
     const bool given = folder_or_null != nullptr && *folder_or_null != '\0';
-    const vurna::client::FolderChoice choice =
-        given ? vurna::client::FolderChoice{folder_or_null, ""} : vurna::client::choose_runtime_folder();
+    const vurna::service::FolderChoice choice =
+        given ? vurna::service::FolderChoice{folder_or_null, ""} : vurna::service::choose_runtime_folder();
     vurna::client::Reach r = vurna::client::reach_service(choice.folder);
     answer.clear();
     sent = 0;
@@ -121,31 +115,32 @@ struct vurna_client {
       return misuse(state == State::Idle ? "not connected: connect first"
                                          : "a conversation is already open");
     const std::string_view topic =
-        topic_or_null != nullptr ? std::string_view(topic_or_null) : vurna::wire::kTopic;
+        topic_or_null != nullptr ? std::string_view(topic_or_null) : wire::kTopic;
     if (holds_line_end(topic)) return misuse("a topic cannot hold a line end");
-    out.append(kOpen).append(topic).append("\n");
+    wire::append_open(out, topic);
     errno = 0;
     if (!flush() || !read_answer()) return lost("at OPEN");
-    if (answer == kOk) {
+    const wire::Answer a = wire::parse_answer(answer);
+    if (a.kind == AnswerKind::Ok) {
       state = State::Open;
       return succeed();
     }
     end_connection();
-    if (answer == std::string(kRefused).append(vurna::wire::kRefusedBusy))
+    if (a.kind == AnswerKind::Refused && a.reason == wire::kRefusedBusy)
       return fail(VURNA_BUSY, "VURNA refused the conversation: another conversation is open");
-    if (starts_with(answer, kRefused))
+    if (a.kind == AnswerKind::Refused)
       return fail(VURNA_REFUSED, "VURNA refused the conversation: " + answer);
-    if (starts_with(answer, kError)) return fail(VURNA_BAD_ANSWER, "the server answered: " + answer);
+    if (a.kind == AnswerKind::Error) return fail(VURNA_BAD_ANSWER, "the server answered: " + answer);
     return fail(VURNA_BAD_ANSWER, "unexpected answer to OPEN: " + answer);
   }
 
   vurna_status exec(std::string_view command) {
     if (state != State::Open) return misuse("no conversation is open");
     if (holds_line_end(command)) return misuse("a command cannot hold a line end (CR or LF)");
-    if (command.size() > vurna::wire::kMaxLineBytes)
+    if (command.size() > wire::kMaxLineBytes)
       return fail(VURNA_TOO_LONG, "a command of " + std::to_string(command.size()) +
                                       " bytes is longer than 1 MiB; it was not sent");
-    out.append(kExec).append(command).append("\n");
+    wire::append_exec(out, command);
     ++sent;
     errno = 0;
     if (out.size() >= kFlushBytes && !flush()) return lost("while sending");
@@ -155,20 +150,15 @@ struct vurna_client {
   vurna_status close(long long* confirmed) {
     if (confirmed != nullptr) *confirmed = -1;
     if (state != State::Open) return misuse("no conversation is open");
-    out.append(kClose);
+    wire::append_close(out);
     errno = 0;
     if (!flush() || !read_answer()) return lost("at CLOSE");
     end_connection();
-    const std::string_view a = answer;
-    long long n = -1;
-    if (starts_with(a, std::string(kOk) + " ")) {
-      const std::string_view digits = a.substr(kOk.size() + 1);
-      const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-      if (res.ec != std::errc() || res.ptr != digits.data() + digits.size()) n = -1;
-    }
+    const wire::Answer a = wire::parse_answer(answer);
+    const long long n = a.kind == AnswerKind::OkCount ? a.count : -1;
     if (confirmed != nullptr) *confirmed = n;
     if (n == sent) return succeed();
-    if (n >= 0 || starts_with(a, kError))
+    if (n >= 0 || a.kind == AnswerKind::Error)
       return fail(VURNA_BAD_ANSWER, "sent " + std::to_string(sent) +
                                         " commands, the server answered: " + answer);
     return fail(VURNA_BAD_ANSWER, "unexpected answer to CLOSE: " + answer);

@@ -28,7 +28,7 @@ class OutputFile {
   size_t bytes_written() const { return written_; }
   // Flushes to disk, closes and renames onto the destination. False (with
   // error()) when any write, the flush, the close or the rename failed.
-  bool commit();
+  [[nodiscard]] bool commit();
   // Throws away what was written; the destination stays as it was.
   void discard();
   // "<path>: <reason>", or "" while nothing failed.

@@ -22,7 +22,7 @@ void switch_word(std::string_view m, Set&& set) {
 
 DialogOutcome prn_start(PrinterDevice& printer, int16_t width, int16_t height,
                         std::string_view orientation, PrinterDialog& diag) {
-  const DialogOutcome outcome = diag.run(printer);
+  const DialogOutcome outcome = diag.run();
   if (outcome.kind != DialogOutcome::Accepted) return outcome;
   // After the dialog: the report's own orientation wins over the dialog's.
   prn_orientation(printer, equals_upper(orientation, "HORIZONTAL") ? "ON" : "OFF");

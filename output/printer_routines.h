@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "output/dialog_types.h"
 #include "output/printer_device.h"
-#include "output/report_printer.h"
 
 namespace vurna {
 
-// Shows the printer dialog; unless it was cancelled or failed, turns the
+// Shows the printer dialog (the printer's own); unless it was cancelled or failed, turns the
 // printer to the orientation word (landscape for "HORIZONTAL" in any letter
 // case, portrait otherwise), sets the scale (1, 1)-(width, height) and
 // transparent fill. On Cancelled or Failed nothing on the printer changes.

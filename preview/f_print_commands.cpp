@@ -44,9 +44,11 @@ void F_PRINT::PVW_openfile() {
   const FileDialogSettings settings =
       report_file_settings(QStringLiteral("Open File ..."), dialog_folder_);
   if (!life_.survives([&] { choice = ctx_.dialogs.open_file(this, settings); })) return;
-  if (choice.kind == FileChoice::Failed && !life_.survives([&] { show_error(choice.description); }))
+  if (choice.kind == FileChoice::Failed &&
+      !life_.survives([&] { show_error(QString::fromStdString(choice.description)); }))
     return;
-  if (choice.kind == FileChoice::Accepted && !life_.survives([&] { open_path(choice.path); }))
+  if (choice.kind == FileChoice::Accepted &&
+      !life_.survives([&] { open_path(QString::fromStdString(choice.path)); }))
     return;
   opening_ = false;
   b_open_->setEnabled(true);
@@ -68,15 +70,16 @@ void F_PRINT::PVW_savefile() {
   if (!life_.survives([&] { choice = ctx_.dialogs.save_file(this, settings); })) return;
   if (choice.kind == FileChoice::Cancelled) return;
   if (choice.kind == FileChoice::Failed) {
-    show_error(choice.description);
+    show_error(QString::fromStdString(choice.description));
     return;
   }
+  const QString path = QString::fromStdString(choice.path);
   BusyCursor busy;
-  if (QFileInfo::exists(choice.path)) {
+  if (QFileInfo::exists(path)) {
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     if (!life_.survives([&] {
           answer = ctx_.dialogs.message_box(this, QStringLiteral("Atention !"),
-                                            overwrite_question(choice.path),
+                                            overwrite_question(path),
                                             QMessageBox::Question,
                                             QMessageBox::Yes | QMessageBox::No);
         })) {
@@ -84,8 +87,8 @@ void F_PRINT::PVW_savefile() {
     }
     if (answer != QMessageBox::Yes) return;
   }
-  dialog_folder_ = QFileInfo(choice.path).absolutePath();
-  report_path_ = choice.path;
+  dialog_folder_ = QFileInfo(path).absolutePath();
+  report_path_ = path;
   const auto err = write_report_file(QFile::encodeName(report_path_).toStdString(), report_);
   busy.release();
   if (err) show_error(QString::fromStdString(err->message()));

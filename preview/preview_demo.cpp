@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     }
   }
   vurna::QtPrinterDevice printer;
-  vurna::QtUserDialogs dialogs;
+  vurna::QtUserDialogs dialogs(printer);
   OneWindow windows;
   vurna::PreviewContext ctx{printer, dialogs, windows, file.toStdString()};
   auto* window = new vurna::F_PRINT(ctx);

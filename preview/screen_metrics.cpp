@@ -23,4 +23,14 @@ QRect to_pixels(const geom::Rect& r, double tpp) {
   return QRect(left, top, to_pixels(r.right(), tpp) - left, to_pixels(r.bottom(), tpp) - top);
 }
 
+int twips_to_px(double twips) { return to_pixels(twips, screen_twips_per_pixel()); }
+
+QSize twips_size(double width, double height) {
+  return to_pixels(geom::Rect{0, 0, width, height}, screen_twips_per_pixel()).size();
+}
+
+QRect twips_rect(double left, double top, double width, double height) {
+  return to_pixels(geom::Rect{left, top, width, height}, screen_twips_per_pixel());
+}
+
 }  // namespace vurna

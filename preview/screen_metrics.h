@@ -1,8 +1,11 @@
-// Twips on the screen, and twip rectangles as logical pixels. The screen's
-// logical DPI and pixel ratio come with the sheet surface.
+// Twips on the screen, and twip rectangles as logical pixels: the one rule
+// by which every window of the program (the preview, the main window, the
+// About box) places its parts. The screen's logical DPI and pixel ratio come
+// with the sheet surface.
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 #include "output/qt/qt_sheet_surface.h"
 #include "preview/geometry.h"
@@ -19,5 +22,10 @@ int to_pixels(double twips, double twips_per_pixel);
 // A twip rectangle as pixels; its right and bottom edges are rounded on
 // their own, so rectangles that touch in twips touch in pixels.
 QRect to_pixels(const geom::Rect& r, double twips_per_pixel);
+
+// The same on the primary screen.
+int twips_to_px(double twips);
+QSize twips_size(double width, double height);
+QRect twips_rect(double left, double top, double width, double height);
 
 }  // namespace vurna

@@ -33,7 +33,7 @@ FileChoice run_file_dialog(QWidget* parent, const FileDialogSettings& settings, 
   FileChoice choice;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return choice;
   choice.kind = FileChoice::Accepted;
-  choice.path = dialog.selectedFiles().constFirst();
+  choice.path = dialog.selectedFiles().constFirst().toStdString();
   return choice;
 }
 
@@ -56,7 +56,7 @@ QMessageBox::StandardButton QtUserDialogs::message_box(QWidget* parent, const QS
 }
 
 std::unique_ptr<PrinterDialog> QtUserDialogs::printer_dialog(QWidget* parent) {
-  return std::make_unique<QtPrinterDialog>(parent);
+  return std::make_unique<QtPrinterDialog>(printer_, parent);
 }
 
 int QtUserDialogs::exec_dialog(QDialog& dialog) { return dialog.exec(); }

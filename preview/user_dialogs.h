@@ -6,12 +6,14 @@
 #include <QString>
 #include <memory>
 
-#include "output/report_printer.h"
+#include "output/dialog_types.h"
 
 class QDialog;
 class QWidget;
 
 namespace vurna {
+
+class QtPrinterDevice;
 
 // How a file dialog is set up before it is shown.
 struct FileDialogSettings {
@@ -19,13 +21,6 @@ struct FileDialogSettings {
   QString filter;          // "Report Files (*.VRN)|*.VRN|All Files (*.*)|*.*"
   QString default_suffix;  // "VRN"
   QString directory;       // the folder it opens in
-};
-
-struct FileChoice {
-  enum Kind { Accepted, Cancelled, Failed };
-  Kind kind = Cancelled;
-  QString path;         // for Accepted
-  QString description;  // for Failed
 };
 
 class UserDialogs {
@@ -41,7 +36,8 @@ class UserDialogs {
                                                   const QString& text, QMessageBox::Icon icon,
                                                   QMessageBox::StandardButtons buttons) = 0;
 
-  // A printer dialog for one print, owned by the caller.
+  // A printer dialog for one print on the application's printer, owned by
+  // the caller.
   virtual std::unique_ptr<PrinterDialog> printer_dialog(QWidget* parent) = 0;
 
   // Runs one of the program's own dialogs modally until it is closed.
@@ -54,6 +50,8 @@ class UserDialogs {
 // The real dialogs and message boxes.
 class QtUserDialogs : public UserDialogs {
  public:
+  // Its printer dialogs set up printer, which outlives it.
+  explicit QtUserDialogs(QtPrinterDevice& printer) : printer_(printer) {}
   FileChoice open_file(QWidget* parent, const FileDialogSettings& settings) override;
   FileChoice save_file(QWidget* parent, const FileDialogSettings& settings) override;
   QMessageBox::StandardButton message_box(QWidget* parent, const QString& title,
@@ -61,6 +59,9 @@ class QtUserDialogs : public UserDialogs {
                                           QMessageBox::StandardButtons buttons) override;
   std::unique_ptr<PrinterDialog> printer_dialog(QWidget* parent) override;
   int exec_dialog(QDialog& dialog) override;
+
+ private:
+  QtPrinterDevice& printer_;
 };
 
 // "Label|pattern|Label|pattern" as Qt's "Label;;Label" name filters. The

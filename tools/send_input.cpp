@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/wire_format.h"
+#include "wire/wire_format.h"
 #include "picture_path.h"
 #include "report/encoding.h"
 #include "send_status.h"

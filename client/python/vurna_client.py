@@ -29,6 +29,15 @@ __all__ = ["connect", "Client", "Error", "NoServer", "Unsafe", "Busy", "Refused"
 MAX_COMMAND_BYTES = 1048576
 TOPIC = "System"
 _SERVICE = "VURNA"
+# The wire's messages and answers (the C library takes them from VURNA's
+# wire module; a test holds these equal to it).
+_OPEN = b"OPEN"
+_EXEC = b"EXEC"
+_CLOSE = b"CLOSE"
+_OK = "OK"
+_REFUSED = "REFUSED"
+_ERROR = "ERROR"
+_REFUSED_BUSY = "busy"
 _FLUSH_BYTES = 64 * 1024
 _MAX_ANSWER_BYTES = 4096
 
@@ -121,6 +130,15 @@ def unsafe_folder_reason(folder, st, uid):
         return "the runtime folder %s can be written by others (mode %04o)" % (
             folder, stat.S_IMODE(st.st_mode))
     return ""
+
+
+def _confirmed_count(answer):
+    """The n of an "OK <n>" answer (ASCII digits only), else -1."""
+    prefix = _OK + " "
+    digits = answer[len(prefix):]
+    if answer.startswith(prefix) and digits and all("0" <= c <= "9" for c in digits):
+        return int(digits)
+    return -1
 
 
 def _check_folder(folder):
@@ -225,17 +243,17 @@ class Client:
         topic = _as_bytes(topic)
         if _has_line_end(topic):
             raise Misuse("a topic cannot hold a line end")
-        self._out += b"OPEN " + topic + b"\n"
+        self._out += _OPEN + b" " + topic + b"\n"
         self._exchange("at OPEN")
-        if self.answer == "OK":
+        if self.answer == _OK:
             self._state = "open"
             return
         self.abandon()
-        if self.answer == "REFUSED busy":
+        if self.answer == _REFUSED + " " + _REFUSED_BUSY:
             raise Busy("VURNA refused the conversation: another conversation is open", self.answer)
-        if self.answer.startswith("REFUSED "):
+        if self.answer.startswith(_REFUSED + " "):
             raise Refused("VURNA refused the conversation: " + self.answer, self.answer)
-        if self.answer.startswith("ERROR "):
+        if self.answer.startswith(_ERROR + " "):
             raise BadAnswer("the server answered: " + self.answer, self.answer)
         raise BadAnswer("unexpected answer to OPEN: " + self.answer, self.answer)
 
@@ -248,7 +266,7 @@ class Client:
             raise Misuse("a command cannot hold a line end (CR or LF)")
         if len(data) > MAX_COMMAND_BYTES:
             raise TooLong("a command of %d bytes is longer than 1 MiB; it was not sent" % len(data))
-        self._out += b"EXEC " + data + b"\n"
+        self._out += _EXEC + b" " + data + b"\n"
         self.sent += 1
         if len(self._out) >= _FLUSH_BYTES:
             self._flush("while sending")
@@ -258,15 +276,13 @@ class Client:
         confirmed. VURNA then shows the report in a new preview window."""
         if self._state != "open":
             raise Misuse("no conversation is open")
-        self._out += b"CLOSE\n"
+        self._out += _CLOSE + b"\n"
         self._exchange("at CLOSE")
         self.abandon()
-        confirmed = -1
-        if self.answer.startswith("OK ") and self.answer[3:].isdigit():
-            confirmed = int(self.answer[3:])
+        confirmed = _confirmed_count(self.answer)
         if confirmed == self.sent:
             return confirmed
-        if confirmed >= 0 or self.answer.startswith("ERROR "):
+        if confirmed >= 0 or self.answer.startswith(_ERROR + " "):
             raise BadAnswer("sent %d commands, the server answered: %s"
                             % (self.sent, self.answer), self.answer)
         raise BadAnswer("unexpected answer to CLOSE: " + self.answer, self.answer)
@@ -302,7 +318,7 @@ class Client:
         return False
 
     def _lost(self, during, err):
-        said = self._read_answer() and self.answer.startswith("ERROR ")
+        said = self._read_answer() and self.answer.startswith(_ERROR + " ")
         self.abandon()
         if said:
             raise BadAnswer("the server answered: " + self.answer, self.answer)

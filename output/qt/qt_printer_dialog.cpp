@@ -27,11 +27,9 @@ PrintChoice choice_of(const QPrinter& printer, int32_t current_page) {
 
 }  // namespace
 
-DialogOutcome QtPrinterDialog::run(PrinterDevice& printer) {
-  auto* device = dynamic_cast<QtPrinterDevice*>(&printer);
-  if (device == nullptr) return {DialogOutcome::Failed, "The printer cannot be set up here"};
-  if (device->document_open()) return {DialogOutcome::Failed, "The printer is busy"};
-  QPrinter& chosen = device->qprinter();
+DialogOutcome QtPrinterDialog::run() {
+  if (printer_.document_open()) return {DialogOutcome::Failed, "The printer is busy"};
+  QPrinter& chosen = printer_.qprinter();
   chosen.setPrintRange(QPrinter::AllPages);
   chosen.setPageRanges(QPageRanges());
   QPrintDialog dialog(&chosen, parent_);
@@ -40,12 +38,12 @@ DialogOutcome QtPrinterDialog::run(PrinterDevice& printer) {
   dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
   dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-  dialog.setMinMax(1, std::max(device->page_count(), 1));
-  dialog.setFromTo(1, std::max(device->page_count(), 1));
+  dialog.setMinMax(1, std::max(printer_.page_count(), 1));
+  dialog.setFromTo(1, std::max(printer_.page_count(), 1));
   if (dialog.exec() != QDialog::Accepted) return {DialogOutcome::Cancelled, {}};
   if (chosen.outputFormat() == QPrinter::PdfFormat && chosen.outputFileName().isEmpty())
     return {DialogOutcome::Failed, "No printer is available"};
-  device->set_print_choice(choice_of(chosen, device->current_page()));
+  printer_.set_print_choice(choice_of(chosen, printer_.current_page()));
   chosen.setPrintRange(QPrinter::AllPages);
   return {DialogOutcome::Accepted, {}};
 }

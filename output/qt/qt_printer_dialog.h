@@ -3,20 +3,22 @@
 // a PDF file. Cancel comes back distinctly.
 #pragma once
 
-#include "output/report_printer.h"
+#include "output/dialog_types.h"
 
 class QWidget;
 
 namespace vurna {
 
+class QtPrinterDevice;
 
 class QtPrinterDialog : public PrinterDialog {
  public:
-  explicit QtPrinterDialog(QWidget* parent) : parent_(parent) {}
-  // printer must be a QtPrinterDevice; anything else comes back as Failed.
-  DialogOutcome run(PrinterDevice& printer) override;
+  // Sets up printer, which outlives the dialog.
+  QtPrinterDialog(QtPrinterDevice& printer, QWidget* parent) : printer_(printer), parent_(parent) {}
+  DialogOutcome run() override;
 
  private:
+  QtPrinterDevice& printer_;
   QWidget* parent_;
 };
 

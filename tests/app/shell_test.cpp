@@ -10,7 +10,7 @@
 
 #include "app/f_about.h"
 #include "app/logo.h"
-#include "app/twips.h"
+#include "preview/screen_metrics.h"
 #include "app/window_list.h"
 #include "preview/f_print.h"
 #include "tests/app/app_harness.h"

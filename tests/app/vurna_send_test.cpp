@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/service_socket.h"
+#include "wire/service_socket.h"
 #include "preview/f_print.h"
 #include "tests/app/app_harness.h"
 

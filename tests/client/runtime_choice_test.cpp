@@ -11,11 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/service_socket.h"
-#include "service_reach.h"
+#include "wire/runtime_folder.h"
 
-using vurna::client::choose_runtime_folder;
-using vurna::client::FolderChoice;
+using vurna::service::choose_runtime_folder;
+using vurna::service::FolderChoice;
 
 namespace {
 
@@ -87,9 +86,7 @@ TEST(RuntimeFolder, TheServersRuleInBothLanguages) {
     SCOPED_TRACE(c.name);
     if (!c.xdg) ::unsetenv("XDG_RUNTIME_DIR");
     else ::setenv("XDG_RUNTIME_DIR", c.xdg->c_str(), 1);
-    std::string server = vurna::service::choose_runtime_folder().folder;
-    while (server.size() > 1 && server.back() == '/') server.pop_back();  // the same folder
-    EXPECT_EQ(server, c.folder) << "the server's choice";
+    // The server and the C library choose by the one rule of the wire module.
     const FolderChoice in_c = choose_runtime_folder();
     EXPECT_EQ(in_c.folder, c.folder);
     EXPECT_EQ(in_c.passed_over, c.why);

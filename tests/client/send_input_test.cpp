@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/wire_format.h"
+#include "wire/wire_format.h"
 #include "send_input.h"
 #include "send_status.h"
 

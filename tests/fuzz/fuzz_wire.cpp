@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/wire_format.h"
+#include "wire/wire_format.h"
 #include "report/encoding.h"
 #include "tests/fuzz/report_invariants.h"
 

@@ -100,7 +100,7 @@ TEST_F(CupsPrint, ReportsComeOutOfTheQueueWithTheirPagesAndOrientation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QStringList before = spooled();
-    ScriptedDialog dialog({DialogOutcome::Accepted, {}}, c.picked_in_dialog);
+    ScriptedDialog dialog({DialogOutcome::Accepted, {}}, printer, c.picked_in_dialog);
     ASSERT_EQ(RPT_printall(build_report(c.commands), printer, dialog).kind,
               DialogOutcome::Accepted);
     const QString pdf = wait_for_new_pdf(before);

@@ -194,19 +194,22 @@ class RecordingPrinter : public RecordingTarget<PrinterDevice> {
 // A printer dialog that answers as told and counts how often it was shown.
 class ScriptedDialog : public PrinterDialog {
  public:
-  explicit ScriptedDialog(DialogOutcome answer, int turn_to = 0)
-      : answer_(std::move(answer)), turn_to_(turn_to) {}
+  explicit ScriptedDialog(DialogOutcome answer) : answer_(std::move(answer)) {}
+  // The user picks the orientation turn_to on printer in the dialog.
+  ScriptedDialog(DialogOutcome answer, PrinterDevice& printer, int turn_to)
+      : answer_(std::move(answer)), printer_(&printer), turn_to_(turn_to) {}
   int shown = 0;
-  DialogOutcome run(PrinterDevice& printer) override {
+  DialogOutcome run() override {
     ++shown;
-    // The user may pick an orientation in the dialog.
-    if (turn_to_ != 0 && answer_.kind == DialogOutcome::Accepted) printer.set_orientation(turn_to_);
+    if (printer_ != nullptr && turn_to_ != 0 && answer_.kind == DialogOutcome::Accepted)
+      printer_->set_orientation(turn_to_);
     return answer_;
   }
 
  private:
   DialogOutcome answer_;
-  int turn_to_;
+  PrinterDevice* printer_ = nullptr;
+  int turn_to_ = 0;
 };
 
 }  // namespace vurna::test

@@ -66,7 +66,7 @@ TEST(ReportPrinter, ReportOrientationWinsOverTheDialog) {
     const Report report = build_report({setpage, "PRINT(a)"});
     for (int picked : {kPortrait, kLandscape}) {
       RecordingPrinter printer;
-      ScriptedDialog dialog(kOk, picked);
+      ScriptedDialog dialog(kOk, printer, picked);
       ASSERT_EQ(RPT_printall(report, printer, dialog).kind, DialogOutcome::Accepted);
       EXPECT_EQ(printer.orientation(), expected) << setpage << ", dialog picked " << picked;
     }

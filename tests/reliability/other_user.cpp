@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "app/service_socket.h"
+#include "wire/service_socket.h"
 
 namespace vurna::test {
 

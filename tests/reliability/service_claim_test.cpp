@@ -22,7 +22,7 @@
 #include "app/command_line.h"
 #include "app/conversation_intake.h"
 #include "app/file_limit.h"
-#include "app/service_socket.h"
+#include "wire/service_socket.h"
 #include "app/window_list.h"
 #include "tests/app/app_harness.h"
 #include "tests/reliability/other_user.h"
@@ -194,7 +194,7 @@ using ServiceAccess = ServerFixture;
 TEST_F(ServiceAccess, AnotherUserCannotReachTheService) {
   if (!running_as_root())
     GTEST_SKIP() << "acting as another user needs root; the folder and socket modes are "
-                    "checked by app/ServiceSocket.ClaimMakesAPrivateListeningSocket...";
+                    "checked by wire/ServiceSocket.ClaimMakesAPrivateListeningSocket...";
   const struct stat folder = stat_of(rt_.path());
   EXPECT_TRUE(S_ISDIR(folder.st_mode));
   EXPECT_EQ(folder.st_uid, ::getuid());

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "app/service_socket.h"
+#include "wire/service_socket.h"
 
 namespace vurna::test {
 

@@ -9,7 +9,7 @@ namespace {
 class ScriptedPrinterDialog : public PrinterDialog {
  public:
   ScriptedPrinterDialog(DialogOutcome answer, int& count) : answer_(answer), count_(count) {}
-  DialogOutcome run(PrinterDevice&) override {
+  DialogOutcome run() override {
     ++count_;
     return answer_;
   }

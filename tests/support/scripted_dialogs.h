@@ -88,9 +88,11 @@ class NumberedWindows : public WindowLookup {
 };
 
 inline FileChoice accept_file(const QString& path) {
-  return FileChoice{FileChoice::Accepted, path, {}};
+  return FileChoice{{FileChoice::Accepted, {}}, path.toStdString()};
 }
-inline FileChoice cancel_file() { return FileChoice{FileChoice::Cancelled, {}, {}}; }
-inline FileChoice fail_file(const QString& why) { return FileChoice{FileChoice::Failed, {}, why}; }
+inline FileChoice cancel_file() { return FileChoice{{FileChoice::Cancelled, {}}, {}}; }
+inline FileChoice fail_file(const QString& why) {
+  return FileChoice{{FileChoice::Failed, why.toStdString()}, {}};
+}
 
 }  // namespace vurna::test

@@ -1,9 +1,10 @@
 // Where the conversation service lives and how a server claims it.
 //
-// The socket is named VURNA in the user's runtime folder: $XDG_RUNTIME_DIR,
-// or /tmp/vurna-<uid> (made with mode 0700) when that is unset or unfit: not
-// a real folder of the user's own, or one that others can write to (they
-// could replace the socket). The folder must be a real folder of the user's
+// The socket is named VURNA in the user's runtime folder
+// (wire/runtime_folder.h): $XDG_RUNTIME_DIR, or /tmp/vurna-<uid> (made with
+// mode 0700 here) when that is unset or unfit: not a real folder of the
+// user's own, or one that others can write to (they could replace the
+// socket). The folder must be a real folder of the user's
 // own; the socket is made with mode 0600 and every peer's user id is checked
 // besides, so only the user who runs VURNA can talk to it.
 //
@@ -20,23 +21,15 @@
 #include <string>
 #include <sys/types.h>
 
+#include "wire/runtime_folder.h"
+
 namespace vurna::service {
 
-// The runtime folder by the rule above; nothing is made.
-std::string runtime_folder();
-// The same, with why $XDG_RUNTIME_DIR was passed over ("" when it was not,
-// or when it is unset).
-struct FolderChoice {
-  std::string folder;
-  std::string passed_over;
-};
-FolderChoice choose_runtime_folder();
-std::string socket_path(const std::string& folder);
 std::string lock_path(const std::string& folder);
 
 // Checks the folder (and makes the fallback folder when it is missing).
 // Returns false with a one-line reason when it is unfit.
-bool prepare_folder(const std::string& folder, std::string& reason);
+[[nodiscard]] bool prepare_folder(const std::string& folder, std::string& reason);
 
 class Claim {
  public:
@@ -50,10 +43,10 @@ class Claim {
   // Claims the service in folder. On Claimed, listen_fd() is a listening
   // socket; message() explains the other results, notice() anything worth
   // saying about a claim that succeeded.
-  Result claim(const std::string& folder);
+  [[nodiscard]] Result claim(const std::string& folder);
   // Makes a new listening socket at the path after the old one stopped or
   // its file went, keeping the lock. False with message() when it cannot.
-  bool claim_again();
+  [[nodiscard]] bool claim_again();
   // Whether the socket file at the path is still the one listened on.
   bool socket_intact() const;
 

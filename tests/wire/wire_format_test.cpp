@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/wire_format.h"
+#include "wire/wire_format.h"
 
 using namespace vurna::wire;
 
@@ -47,6 +48,62 @@ TEST(WireFormat, Answers) {
   EXPECT_EQ(answer_ok_count(1000000), "OK 1000000\n");
   EXPECT_EQ(answer_refused(kRefusedBusy), "REFUSED busy\n");
   EXPECT_EQ(answer_error(kErrorTooLong), "ERROR line too long\n");
+}
+
+TEST(WireFormat, ClientMessagesAreWhatTheServerParses) {
+  std::string out;
+  append_open(out, kTopic);
+  append_exec(out, "PRINT(a b)");
+  append_exec(out, "");
+  append_close(out);
+  EXPECT_EQ(out, "OPEN System\nEXEC PRINT(a b)\nEXEC \nCLOSE\n");
+  std::vector<Message> got;
+  LineSplitter lines;
+  lines.feed(out, [&](std::string_view l) { got.push_back(parse_message(l)); return true; }, [] {});
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].kind, MessageKind::Open);
+  EXPECT_EQ(got[0].text, "System");
+  EXPECT_EQ(got[1].kind, MessageKind::Exec);
+  EXPECT_EQ(got[1].text, "PRINT(a b)");
+  EXPECT_EQ(got[2].kind, MessageKind::Exec);
+  EXPECT_EQ(got[2].text, "");
+  EXPECT_EQ(got[3].kind, MessageKind::Close);
+}
+
+TEST(WireFormat, ReadsTheServersAnswers) {
+  struct Case {
+    const char* name;
+    std::string line;
+    AnswerKind kind;
+    int64_t count;
+    std::string reason;
+  };
+  const auto no_end = [](std::string s) { return s.substr(0, s.size() - 1); };
+  const std::vector<Case> cases = {
+      {"ok", no_end(answer_ok()), AnswerKind::Ok, -1, ""},
+      {"ok with a count", no_end(answer_ok_count(42)), AnswerKind::OkCount, 42, ""},
+      {"ok with none", no_end(answer_ok_count(0)), AnswerKind::OkCount, 0, ""},
+      {"largest count", "OK 9223372036854775807", AnswerKind::OkCount, INT64_MAX, ""},
+      {"count past the largest", "OK 9223372036854775808", AnswerKind::Unknown, -1, ""},
+      {"negative count", "OK -5", AnswerKind::Unknown, -1, ""},
+      {"count with a sign", "OK +5", AnswerKind::Unknown, -1, ""},
+      {"count with a tail", "OK 5 ", AnswerKind::Unknown, -1, ""},
+      {"ok and no count", "OK ", AnswerKind::Unknown, -1, ""},
+      {"refused busy", no_end(answer_refused(kRefusedBusy)), AnswerKind::Refused, -1, "busy"},
+      {"refused topic", no_end(answer_refused(kRefusedTopic)), AnswerKind::Refused, -1,
+       "unknown topic"},
+      {"error", no_end(answer_error(kErrorTooLong)), AnswerKind::Error, -1, "line too long"},
+      {"error without a reason", "ERROR", AnswerKind::Unknown, -1, ""},
+      {"lower case", "ok", AnswerKind::Unknown, -1, ""},
+      {"empty", "", AnswerKind::Unknown, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Answer a = parse_answer(c.line);
+    EXPECT_EQ(a.kind, c.kind);
+    EXPECT_EQ(a.count, c.count);
+    EXPECT_EQ(std::string(a.reason), c.reason);
+  }
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/service_socket.h"
+#include "wire/service_socket.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,7 +10,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "app/wire_format.h"
 
 namespace vurna::service {
 
@@ -31,32 +30,6 @@ bool user_owned_folder(const struct stat& st) {
 }
 
 }  // namespace
-
-static std::string fallback_folder() { return "/tmp/vurna-" + std::to_string(::getuid()); }
-
-FolderChoice choose_runtime_folder() {
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg == nullptr || *xdg == '\0') return {fallback_folder(), {}};
-  const std::string folder = xdg;
-  struct stat st {};
-  std::string why;
-  if (::lstat(folder.c_str(), &st) != 0)
-    why = "cannot be used: " + errno_text(errno);
-  else if (!S_ISDIR(st.st_mode))
-    why = "is not a folder";
-  else if (st.st_uid != ::getuid())
-    why = "belongs to another user";
-  else if ((st.st_mode & 022) != 0)
-    why = "can be written by others";
-  if (why.empty()) return {folder, {}};
-  return {fallback_folder(), "the runtime folder " + folder + " " + why};
-}
-
-std::string runtime_folder() { return choose_runtime_folder().folder; }
-
-std::string socket_path(const std::string& folder) {
-  return folder + "/" + std::string(wire::kServiceName);
-}
 
 std::string lock_path(const std::string& folder) { return socket_path(folder) + ".lock"; }
 

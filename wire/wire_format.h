@@ -11,7 +11,9 @@
 // A line longer than kMaxLineBytes, or any other message, is answered with
 // ERROR <reason>; the conversation then closes as at CLOSE.
 //
-// Plain C++ so that the parser can be exercised without a window system.
+// Both ends build and read their lines here: the server (app/), the client
+// library (client/) and through it vurna-send. Plain C++ so that the parser
+// can be exercised without a window system.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,13 @@
 namespace vurna::wire {
 
 inline constexpr std::string_view kServiceName = "VURNA";
+// The message and answer words.
+inline constexpr std::string_view kOpen = "OPEN";
+inline constexpr std::string_view kExec = "EXEC";
+inline constexpr std::string_view kClose = "CLOSE";
+inline constexpr std::string_view kOk = "OK";
+inline constexpr std::string_view kRefused = "REFUSED";
+inline constexpr std::string_view kError = "ERROR";
 inline constexpr std::string_view kTopic = "System";
 // Longest line content accepted, without its CR LF or LF.
 inline constexpr size_t kMaxLineBytes = 1024 * 1024;
@@ -53,10 +62,28 @@ Message parse_message(std::string_view line);
 // Whether the topic is served (compared without regard to case).
 bool topic_served(std::string_view topic);
 
+// The client's messages, each with its line end, appended to out. The
+// caller keeps line ends out of the topic and the command.
+void append_open(std::string& out, std::string_view topic);
+void append_exec(std::string& out, std::string_view command);
+void append_close(std::string& out);
+
 std::string answer_ok();
 std::string answer_ok_count(int64_t n);
 std::string answer_refused(std::string_view reason);
 std::string answer_error(std::string_view reason);
+
+enum class AnswerKind { Ok, OkCount, Refused, Error, Unknown };
+
+struct Answer {
+  AnswerKind kind = AnswerKind::Unknown;
+  int64_t count = -1;       // OkCount: the number after OK (digits only)
+  std::string_view reason;  // Refused, Error: the text after the word
+};
+
+// Reads one answer line (without its line end): "OK", "OK <n>",
+// "REFUSED <reason>", "ERROR <reason>"; anything else is Unknown.
+Answer parse_answer(std::string_view line);
 
 // Cuts a byte stream into lines, with the bound above, by the line-end rule
 // that report files follow.

@@ -10,7 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "app/service_socket.h"
+#include "wire/service_socket.h"
 #include "tests/app/temp_runtime_dir.h"
 
 using namespace vurna::service;
@@ -163,12 +163,12 @@ TEST(ServiceSocket, RuntimeFolderOthersCouldTamperWithIsPassedOver) {
   const std::vector<Case> cases = {
       {"private", dir, 0700, true, ""},
       {"readable_by_others", dir, 0755, true, ""},
-      {"writable_by_group", dir, 0770, false, "can be written by others"},
-      {"writable_by_all", dir, 0777, false, "can be written by others"},
-      {"sticky_and_writable_by_all", dir, 01777, false, "can be written by others"},
-      {"symbolic_link", link, 0700, false, "is not a folder"},
-      {"plain_file", file, 0600, false, "is not a folder"},
-      {"missing", base.path() + "/missing", 0700, false, "cannot be used"},
+      {"writable_by_group", dir, 0770, false, " can be written by others (mode 0770)"},
+      {"writable_by_all", dir, 0777, false, " can be written by others (mode 0777)"},
+      {"sticky_and_writable_by_all", dir, 01777, false, " can be written by others (mode 1777)"},
+      {"symbolic_link", link, 0700, false, " is a symbolic link"},
+      {"plain_file", file, 0600, false, " is not a folder"},
+      {"missing", base.path() + "/missing", 0700, false, ": No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,7 +183,7 @@ TEST(ServiceSocket, RuntimeFolderOthersCouldTamperWithIsPassedOver) {
     if (c.kept) {
       EXPECT_EQ(choice.passed_over, "");
     } else {
-      EXPECT_NE(choice.passed_over.find(c.folder + " " + c.why), std::string::npos) << choice.passed_over;
+      EXPECT_EQ(choice.passed_over, "the runtime folder " + c.folder + c.why);
     }
   }
   ::chmod(dir.c_str(), 0700);

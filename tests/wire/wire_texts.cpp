@@ -1,0 +1,25 @@
+// Prints the wire module's texts as name=value lines, for the check that the
+// Python client speaks the same wire.
+#include <cstdio>
+#include <string>
+
+#include "wire/wire_format.h"
+
+int main() {
+  using namespace vurna::wire;
+  const std::pair<const char*, std::string> texts[] = {
+      {"service", std::string(kServiceName)},
+      {"topic", std::string(kTopic)},
+      {"max_line_bytes", std::to_string(kMaxLineBytes)},
+      {"open", std::string(kOpen)},
+      {"exec", std::string(kExec)},
+      {"close", std::string(kClose)},
+      {"ok", std::string(kOk)},
+      {"refused", std::string(kRefused)},
+      {"error", std::string(kError)},
+      {"refused_busy", std::string(kRefusedBusy)},
+  };
+  for (const auto& [name, value] : texts)
+    if (std::printf("%s=%s\n", name, value.c_str()) < 0) return 1;
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}

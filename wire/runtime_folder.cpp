@@ -1,0 +1,60 @@
+#include "wire/runtime_folder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "wire/wire_format.h"
+
+namespace vurna::service {
+
+namespace {
+
+std::string octal_mode(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+}  // namespace
+
+std::string fallback_folder() { return "/tmp/vurna-" + std::to_string(::getuid()); }
+
+std::string without_trailing_slashes(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+FolderChoice choose_runtime_folder() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg == nullptr || *xdg == '\0') return {fallback_folder(), ""};
+  const std::string folder = without_trailing_slashes(xdg);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0)
+    return {fallback_folder(), "the runtime folder " + folder + ": " + std::strerror(errno)};
+  std::string reason = unsafe_folder_reason(folder, st, ::getuid());
+  if (reason.empty()) return {folder, ""};
+  return {fallback_folder(), std::move(reason)};
+}
+
+std::string runtime_folder() { return choose_runtime_folder().folder; }
+
+std::string unsafe_folder_reason(const std::string& folder, const struct stat& st, uid_t uid) {
+  if (S_ISLNK(st.st_mode)) return "the runtime folder " + folder + " is a symbolic link";
+  if (!S_ISDIR(st.st_mode)) return "the runtime folder " + folder + " is not a folder";
+  if (st.st_uid != uid)
+    return "the runtime folder " + folder + " belongs to user " + std::to_string(st.st_uid) +
+           ", not to this user (" + std::to_string(uid) + ")";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return "the runtime folder " + folder + " can be written by others (mode " +
+           octal_mode(st.st_mode) + ")";
+  return "";
+}
+
+std::string socket_path(const std::string& folder) {
+  return folder + "/" + std::string(wire::kServiceName);
+}
+
+}  // namespace vurna::service
