@@ -3,11 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 
-#include "output/sheet_renderer.h"
 #include "preview/find_bar.h"
 #include "preview/glyphs.h"
+#include "preview/hint_controller.h"
 #include "preview/screen_metrics.h"
 #include "report/command.h"
 
@@ -17,10 +16,11 @@ F_PRINT::F_PRINT(PreviewContext& ctx, QWidget* parent)
     : QMainWindow(parent),
       ctx_(ctx),
       tpp_(screen_twips_per_pixel()),
-      sheet_(screen_logical_dpi(), screen_device_pixel_ratio()),
-      hint_(screen_logical_dpi(), screen_device_pixel_ratio()),
-      cursor_in_(magnifier_cursor(true, screen_device_pixel_ratio())),
-      cursor_out_(magnifier_cursor(false, screen_device_pixel_ratio())) {
+      life_(this),
+      view_(report_, tpp_, [this](const QString& label) { show_label(label); }),
+      read_(report_, ctx.printer, life_),
+      print_(report_, ctx.printer, ctx.dialogs, this,
+             [this](bool hold) { set_read_commands_enabled(!hold); }) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("F_PRINT"));
   setWindowTitle(QStringLiteral("VURNA 1.0"));
@@ -37,27 +37,23 @@ void F_PRINT::load() {
   report_.RPT_start(80, 60, "VERTICAL");
   if (!ctx_.command_path.empty()) {
     report_path_ = QFile::decodeName(QByteArray::fromStdString(ctx_.command_path));
-    QPointer<F_PRINT> self(this);
-    PVW_readfile();
-    if (!self) return;
+    if (!life_.survives([this] { PVW_readfile(); })) return;
   }
   PVW_printpag(1);
 }
 
 void F_PRINT::PVW_inivars() {
   report_path_.clear();
-  current_page_ = 1;
   report_.paper_width = ctx_.printer.page_width_twips();
   report_.paper_height = ctx_.printer.page_height_twips();
-  zoom_divisor_ = current_screen_zoom();
-  zoomed_in_ = false;
+  view_.reset();
   dialog_folder_ = QCoreApplication::applicationDirPath();
 }
 
 void F_PRINT::PVW_setpage() {
   PVW_sizepage();
-  sheet_.set_font_name("Arial");
-  sheet_.set_font_size(10 / zoom_divisor_);
+  view_.surface().set_font_name("Arial");
+  view_.surface().set_font_size(10 / zoom_divisor());
 }
 
 void F_PRINT::PVW_command(int32_t n, std::string_view comm) {
@@ -66,7 +62,7 @@ void F_PRINT::PVW_command(int32_t n, std::string_view comm) {
 }
 
 void F_PRINT::forget_found() {
-  mark_ = {};
+  view_.forget_mark();
   find_bar_->report_changed();
 }
 

@@ -13,7 +13,11 @@
 #include "output/qt/qt_sheet_surface.h"
 #include "preview/geometry.h"
 #include "preview/preview_context.h"
+#include "preview/print_run.h"
+#include "preview/read_job.h"
+#include "preview/sheet_view.h"
 #include "preview/text_finder.h"
+#include "preview/window_life.h"
 #include "report/report.h"
 
 class QAction;
@@ -28,12 +32,18 @@ namespace vurna {
 
 class F_error;
 class FindBar;
-class HintBox;
+class HintController;
 class SheetWidget;
 
+// The window owns its parts, each with its own state: the sheet view (page
+// shown, zoom, scrolling), the hover hints, the file read and the print.
+// It builds the controls, routes their events to the parts, and keeps the
+// operations other parts of the program call on it.
 class F_PRINT : public QMainWindow {
   Q_OBJECT
  public:
+  using ZoomView = vurna::ZoomView;
+
   explicit F_PRINT(PreviewContext& ctx, QWidget* parent = nullptr);
   ~F_PRINT() override;
 
@@ -59,10 +69,10 @@ class F_PRINT : public QMainWindow {
   // --- the sheet -----------------------------------------------------------
   void PVW_inivars();
   void PVW_setpage();
-  void PVW_sizepage();
-  void PVW_sombra();
-  void PVW_setdesp();
-  void PVW_printpag(int32_t p);
+  void PVW_sizepage() { view_.size_page(); }
+  void PVW_sombra() { view_.place_shadows(); }
+  void PVW_setdesp() { view_.set_scrolling(); }
+  void PVW_printpag(int32_t p) { view_.draw_page(p); }
 
   // --- commands ------------------------------------------------------------
   void PVW_readfile();
@@ -73,56 +83,53 @@ class F_PRINT : public QMainWindow {
   void PVW_outfo();
 
   // --- navigation and zoom -------------------------------------------------
-  void go_first_page();
-  void go_previous_page();
-  void go_next_page();
-  void go_last_page();
-  void toggle_zoom();
+  void go_first_page() { view_.first_page(); }
+  void go_previous_page() { view_.previous_page(); }
+  void go_next_page() { view_.next_page(); }
+  void go_last_page() { view_.last_page(); }
+  void toggle_zoom() { view_.toggle_zoom(); }
   // Turns to page p when it exists; anything else changes nothing.
-  bool go_to_page(int32_t p);
+  bool go_to_page(int32_t p) { return view_.go_to_page(p); }
 
   // --- keys ----------------------------------------------------------------
-  void zoom_step_in();
-  void zoom_step_out();
-  void zoom_full_size();
-  void zoom_fit_width();
-  void zoom_fit_page();
-  // The views the keys add centre the sheet when it is smaller than the
-  // frame; the click toggle's two views keep it at its home place.
-  enum class ZoomView { Toggle, Step, FitWidth, FitPage };
-  ZoomView zoom_view() const { return zoom_view_; }
-  void scroll_by(int vertical, int horizontal);
+  void zoom_step_in() { view_.step_in(); }
+  void zoom_step_out() { view_.step_out(); }
+  void zoom_full_size() { view_.full_size(); }
+  void zoom_fit_width() { view_.fit_width(); }
+  void zoom_fit_page() { view_.fit_page(); }
+  ZoomView zoom_view() const { return view_.zoom_view(); }
+  void scroll_by(int vertical, int horizontal) { view_.scroll_by(vertical, horizontal); }
   // A screen further down, or back up; at the end of a page on to the next
   // (or previous) page.
-  void scroll_screen(bool back);
+  void scroll_screen(bool back) { view_.scroll_screen(back); }
   // The page label becomes a field for a page number (Ctrl+G, a click).
   void start_page_entry();
   bool page_entry_open() const { return page_entry_; }
   void open_find();
   FindBar* find_bar() const { return find_bar_; }
   // The occurrence marked on the sheet, in sheet pixels; empty when none.
-  QRectF marked_area() const;
+  QRectF marked_area() const { return view_.marked_area(); }
 
   // --- state ---------------------------------------------------------------
-  int32_t current_page() const { return current_page_; }
-  double zoom_divisor() const { return zoom_divisor_; }
-  bool zoomed_in() const { return zoomed_in_; }
+  int32_t current_page() const { return view_.current_page(); }
+  double zoom_divisor() const { return view_.zoom_divisor(); }
+  bool zoomed_in() const { return view_.zoomed_in(); }
   QString report_path() const { return report_path_; }
   void set_report_path(const QString& path) { report_path_ = path; }
-  double click_x() const { return click_x_; }
-  double click_y() const { return click_y_; }
+  double click_x() const { return view_.click_x(); }
+  double click_y() const { return view_.click_y(); }
   // True while a report file is being read into the window.
-  bool reading() const { return reading_; }
+  bool reading() const { return read_.running(); }
   // Whether the last report file read into the window was read whole.
-  bool last_read_complete() const { return read_complete_; }
+  bool last_read_complete() const { return read_.last_complete(); }
 
   // Where the sheet stands in the frame and the frame in the window, in twips.
-  geom::Rect sheet_rect() const { return sheet_rect_; }
-  geom::Rect frame_rect() const { return frame_rect_; }
+  geom::Rect sheet_rect() const { return view_.sheet_rect(); }
+  geom::Rect frame_rect() const { return view_.frame_rect(); }
   double twips_per_pixel() const { return tpp_; }
-  const QtSheetSurface& sheet_surface() const { return sheet_; }
-  QCursor zoom_in_pointer() const { return cursor_in_; }
-  QCursor zoom_out_pointer() const { return cursor_out_; }
+  const QtSheetSurface& sheet_surface() const { return view_.surface(); }
+  QCursor zoom_in_pointer() const { return view_.zoom_in_pointer(); }
+  QCursor zoom_out_pointer() const { return view_.zoom_out_pointer(); }
 
  signals:
   // The window is closing (close box or Exit); it is deleted afterwards.
@@ -141,32 +148,21 @@ class F_PRINT : public QMainWindow {
   void build_frame(QWidget* client);
   void build_side(QWidget* client);
   void build_holders(QWidget* client);
+  void build_hints();
   void build_menu();
   void build_shortcuts();
   void build_keys();
   void connect_controls();
   void describe_controls();
+  void watch_controls();
 
-  // f_print_view.cpp
+  // f_print_layout.cpp
   void apply_layout();
-  void place_sheet();
-  void on_vertical_scroll(int v);
-  void on_horizontal_scroll(int h);
-  void store_click(QPointF pixels);
-  void zoom_to(bool in);
-  void set_zoom(double divisor, ZoomView view);
-  double fitted_divisor(ZoomView view) const;
-  void centre_sheet();
-  double current_screen_zoom() const;
   void show_label(const QString& label);
   void update_minimum_size();
 
   // f_print_find.cpp
   void build_find_bar();
-  void show_match(TextMatch m);
-  void draw_page_marking(int32_t p, std::string& label);
-  void scroll_into_view(const QRectF& area);
-  int32_t first_item_shown() const;
   void finish_page_entry(bool accept);
   void press_space(bool back);
   void escape_pressed();
@@ -174,8 +170,6 @@ class F_PRINT : public QMainWindow {
   void forget_found();
 
   // f_print_input.cpp
-  bool handle_wheel(QObject* watched, QWheelEvent* event);
-  void handle_pointer_move(QObject* watched, QMouseEvent* event);
   bool handle_page_key(QKeyEvent* event);
 
   // f_print_read.cpp
@@ -186,34 +180,21 @@ class F_PRINT : public QMainWindow {
   void set_read_commands_enabled(bool on);
   QString job_name() const;
   void show_error(const QString& text);
-  geom::Rect design_rect(const QPushButton* button) const;
 
   PreviewContext& ctx_;
   Report report_;
   double tpp_;
-  QtSheetSurface sheet_;
-  QtSheetSurface hint_;
-  QCursor cursor_in_;
-  QCursor cursor_out_;
+  WindowLife life_;
+  SheetView view_;
+  ReadJob read_;
+  PrintRun print_;
+  std::unique_ptr<HintController> hints_;
 
   QString tag_;
   QString report_path_;
   QString dialog_folder_;
-  int32_t current_page_ = 1;
-  double zoom_divisor_ = 2;
-  bool zoomed_in_ = false;
-  double click_x_ = 0, click_y_ = 0;
-  geom::Rect sheet_rect_;
-  geom::Rect frame_rect_;
-  int wheel_rest_v_ = 0, wheel_rest_h_ = 0, wheel_rest_zoom_ = 0;
-  bool reading_ = false;
-  bool read_complete_ = false;
   bool opening_ = false;
   bool unloaded_ = false;
-  bool abort_read_ = false;
-  bool printing_ = false;  // a print job runs (and serves the event loop)
-  ZoomView zoom_view_ = ZoomView::Toggle;
-  TextMatch mark_;
   bool page_entry_ = false;
   QString page_label_;
 
@@ -233,7 +214,6 @@ class F_PRINT : public QMainWindow {
   QPushButton* B_up_ = nullptr;
   QPushButton* b_down_ = nullptr;
   QPushButton* B_last_ = nullptr;
-  HintBox* b_info_ = nullptr;
   QLabel* Pic_ = nullptr;
   QLabel* ICO_out_ = nullptr;
   QLabel* ICO_in_ = nullptr;

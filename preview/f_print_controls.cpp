@@ -12,6 +12,7 @@
 #include "preview/design.h"
 #include "preview/f_print.h"
 #include "preview/glyphs.h"
+#include "preview/hint_controller.h"
 #include "preview/screen_metrics.h"
 #include "preview/sheet_widget.h"
 
@@ -51,6 +52,8 @@ void F_PRINT::build_controls() {
   build_frame(client_);
   build_side(client_);
   build_holders(client_);
+  build_hints();
+  view_.attach({viewport_, Hoja_, Sombrav_, Sombrah_, B_despv_, B_desph_});
   build_find_bar();
   build_menu();
   build_shortcuts();
@@ -80,8 +83,7 @@ void F_PRINT::build_controls() {
   resize(to_pixels(geom::kDesignWindowWidth - geom::kNonClientWidth, tpp_),
          to_pixels(geom::kDesignWindowHeight - geom::kNonClientHeight, tpp_) +
              menuBar()->sizeHint().height());
-  frame_rect_ = geom::layout_window(geom::kDesignWindowWidth, geom::kDesignWindowHeight).frame;
-  sheet_rect_ = design::Hoja;
+  view_.start_at_design();
   update_minimum_size();
   Hoja_->setFocus();
 }
@@ -114,12 +116,12 @@ void F_PRINT::build_frame(QWidget* client) {
   fill_with(Marco_, kFrameGrey);
   viewport_ = named(new QWidget(Marco_), "Marco_inside");
 
-  Hoja_ = named(new SheetWidget(sheet_, viewport_), "Hoja");
+  Hoja_ = named(new SheetWidget(view_.surface(), viewport_), "Hoja");
   QPalette pal = Hoja_->palette();
   pal.setColor(QPalette::Base, Qt::white);
   pal.setColor(QPalette::Text, Qt::black);
   Hoja_->setPalette(pal);
-  Hoja_->setCursor(cursor_in_);
+  Hoja_->setCursor(view_.zoom_in_pointer());
   // The sheet holds the keyboard focus as a viewer's page does, so Space
   // scrolls rather than pressing a button.
   Hoja_->setFocusPolicy(Qt::StrongFocus);
@@ -165,15 +167,21 @@ void F_PRINT::build_holders(QWidget* client) {
   Pic_ = holder("Pic", design::Pic);
   ICO_out_ = holder("ICO_out", design::ICO_out);
   ICO_in_ = holder("ICO_in", design::ICO_in);
-  ICO_out_->setPixmap(cursor_out_.pixmap());
-  ICO_in_->setPixmap(cursor_in_.pixmap());
+  ICO_out_->setPixmap(view_.zoom_out_pointer().pixmap());
+  ICO_in_->setPixmap(view_.zoom_in_pointer().pixmap());
+}
 
-  hint_.set_background(Rgb{255, 255, 0});
-  hint_.set_fore_color(Rgb{0, 0, 0});
-  b_info_ = named(new HintBox(hint_, client), "b_info");
-  b_info_->setGeometry(to_pixels(design::b_info, tpp_));
-  b_info_->hide();
-  b_info_->raise();
+void F_PRINT::build_hints() {
+  hints_ = std::make_unique<HintController>(client_, tpp_);
+  hints_->add_button(b_open_, QStringLiteral("Load from disk ..."), design::b_open);
+  hints_->add_button(b_save_, QStringLiteral("Save to disk ..."), design::b_save);
+  hints_->add_button(b_print_, QStringLiteral("Send to the Printer ..."), design::b_print);
+  hints_->add_button(B_first_, QStringLiteral("First page"));
+  hints_->add_button(B_up_, QStringLiteral("Previous page"));
+  hints_->add_button(b_down_, QStringLiteral("Next page"));
+  hints_->add_button(B_last_, QStringLiteral("Last page"));
+  for (QWidget* w : {static_cast<QWidget*>(Marco_), viewport_, static_cast<QWidget*>(Hoja_)})
+    hints_->add_surface(w);
 }
 
 void F_PRINT::build_menu() {
@@ -212,10 +220,6 @@ void F_PRINT::connect_controls() {
   connect(B_up_, &QPushButton::clicked, this, &F_PRINT::go_previous_page);
   connect(b_down_, &QPushButton::clicked, this, &F_PRINT::go_next_page);
   connect(B_last_, &QPushButton::clicked, this, &F_PRINT::go_last_page);
-  connect(B_despv_, &QScrollBar::valueChanged, this, &F_PRINT::on_vertical_scroll);
-  connect(B_desph_, &QScrollBar::valueChanged, this, &F_PRINT::on_horizontal_scroll);
-  connect(Hoja_, &SheetWidget::released, this, &F_PRINT::store_click);
-  connect(Hoja_, &SheetWidget::clicked, this, &F_PRINT::toggle_zoom);
 }
 
 }  // namespace vurna

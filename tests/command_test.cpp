@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "report/command.h"
+#include "temp_folder.h"
 
 using namespace vurna;
 
@@ -177,8 +178,8 @@ TEST(CommandLanguage, ErrorsSurviveSetPageAndKeepTheirOrder) {
 }
 
 TEST(CommandLanguage, PictureOfAnExistingFile) {
-  const auto dir = std::filesystem::temp_directory_path() / "vurna-cmd-test";
-  std::filesystem::create_directories(dir);
+  const test::TempFolder folder_of_test("vurna-cmd-test");
+  const auto& dir = folder_of_test.path();
   const auto pic = (dir / "logo.bmp").string();
   std::ofstream(pic) << "not really a picture";
   Session run;
@@ -187,7 +188,6 @@ TEST(CommandLanguage, PictureOfAnExistingFile) {
   EXPECT_EQ(run.report.item(1).arg1, pic + ",extra");  // the whole argument text
   run.cmd("PICTURE(" + dir.string() + ")");  // a folder is not a picture file
   EXPECT_EQ(run.report.error_count(), 1);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLanguage, EnormousNumbersNeverOverflow) {
@@ -203,8 +203,8 @@ TEST(CommandLanguage, EnormousNumbersNeverOverflow) {
 }
 
 TEST(CommandLanguage, OnlyARegularFileIsAPicture) {
-  const auto dir = std::filesystem::temp_directory_path() / "vurna-cmd-nonregular";
-  std::filesystem::create_directories(dir);
+  const test::TempFolder folder_of_test("vurna-cmd-nonregular");
+  const auto& dir = folder_of_test.path();
   const auto fifo = (dir / "pipe.png").string();
   ::mkfifo(fifo.c_str(), 0600);
   struct Row {
@@ -224,12 +224,11 @@ TEST(CommandLanguage, OnlyARegularFileIsAPicture) {
     ASSERT_EQ(run.report.error_count(), 1);
     EXPECT_EQ(run.report.error(1).message, "Can not find file '" + r.path + "'");
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLanguage, RelativePictureNamesInAFileFolder) {
-  const auto dir = std::filesystem::temp_directory_path() / "vurna-cmd-folder";
-  std::filesystem::create_directories(dir);
+  const test::TempFolder folder_of_test("vurna-cmd-folder");
+  const auto& dir = folder_of_test.path();
   std::ofstream(dir / "logo.png") << "beside the report";
   const std::string folder = dir.string();
   struct Row {
@@ -263,5 +262,4 @@ TEST(CommandLanguage, RelativePictureNamesInAFileFolder) {
   Session run;
   run.cmd("PICTURE(logo.png)");
   EXPECT_EQ(run.report.error_count(), std::filesystem::exists("logo.png") ? 0 : 1);
-  std::filesystem::remove_all(dir);
 }

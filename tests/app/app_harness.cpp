@@ -8,7 +8,7 @@
 #include "output/qt/qt_printer_device.h"
 #include "preview/f_print.h"
 
-namespace vurna::testing {
+namespace vurna::test {
 
 bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
   QElapsedTimer t;
@@ -107,4 +107,4 @@ void ServerFixture::TearDown() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-}  // namespace vurna::testing
+}  // namespace vurna::test

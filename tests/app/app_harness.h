@@ -18,13 +18,13 @@
 
 #include "app/f_vurna.h"
 #include "output/qt/qt_printer_device.h"
-#include "tests/app/scripted_dialogs.h"
+#include "scripted_dialogs.h"
 #include "tests/app/temp_runtime_dir.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-namespace vurna::testing {
+namespace vurna::test {
 
 // Serves events until pred holds; false when the time ran out.
 bool wait_until(const std::function<bool()>& pred, int timeout_ms = 20000);
@@ -92,4 +92,4 @@ class ServerFixture : public ::testing::Test {
   std::unique_ptr<F_VURNA> main_;
 };
 
-}  // namespace vurna::testing
+}  // namespace vurna::test

@@ -16,7 +16,7 @@
 #include "tests/app/app_harness.h"
 
 using namespace vurna;
-using namespace vurna::testing;
+using namespace vurna::test;
 
 namespace {
 
@@ -24,12 +24,9 @@ class CommandLineMode : public ::testing::Test {
  protected:
   void SetUp() override {
     main_ = std::make_unique<F_VURNA>(test_printer(), dialogs_);
-    std::string templ = (std::filesystem::temp_directory_path() / "vurna-cl-XXXXXX").string();
-    dir_ = ::mkdtemp(templ.data());
   }
   void TearDown() override {
     main_.reset();
-    std::filesystem::remove_all(dir_);
   }
   std::string report(const std::string& name, const std::string& text) {
     const std::string path = dir_ + "/" + name;
@@ -64,7 +61,8 @@ class CommandLineMode : public ::testing::Test {
   TempRuntimeDir rt_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<F_VURNA> main_;
-  std::string dir_;
+  TempFolder folder_{"vurna-cl"};
+  std::string dir_ = folder_.str();
   QString seen_caption_;
   bool seen_modal_ = false;
   bool seen_main_visible_ = true;

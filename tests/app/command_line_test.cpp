@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "temp_folder.h"
 
 using namespace vurna;
 
@@ -77,19 +78,13 @@ TEST(CommandLine, MissingFileMessageTrimsBlanksOnlyInTheMessage) {
 
 class CommandLineFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vurna_cl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string make(const std::string& name) {
     const auto p = dir_ / name;
     std::ofstream(p) << "SETPAGE(80,60,VERTICAL)\r\n";
     return p.string();
   }
-  std::filesystem::path dir_;
+  const test::TempFolder folder_{"vurna-cl"};
+  const std::filesystem::path dir_ = folder_.path();
 };
 
 TEST_F(CommandLineFiles, ExistingFileFoundWithOrWithoutSurroundingBlanks) {

@@ -16,7 +16,7 @@
 #include "tests/app/app_harness.h"
 
 using namespace vurna;
-using namespace vurna::testing;
+using namespace vurna::test;
 
 using Conversation = ServerFixture;
 
@@ -190,15 +190,17 @@ TEST_F(Conversation, EarlierWindowClosedMidwayLeavesTheConversationOnItsOwnWindo
 }
 
 TEST_F(Conversation, BadLinesGetErrorAndCloseTheConversationKeepingWhatArrived) {
-  struct Case { QByteArray sent; QString answer; int items; };
+  struct Case { const char* name; QByteArray sent; QString answer; int items; };
   const QByteArray long_line = "EXEC PRINT(" + QByteArray(1024 * 1024, 'x') + ")\nEXEC PRINT(tail)\n";
   const std::vector<Case> cases = {
-      {"EXEC PRINT(kept)\n" + long_line, "ERROR line too long", 1},
-      {"EXEC PRINT(kept)\nHELLO\nEXEC PRINT(after)\n", "ERROR unknown message", 1},
-      {"OPEN System\n", "ERROR conversation already open", 0},
+      {"a line over the bound", "EXEC PRINT(kept)\n" + long_line, "ERROR line too long", 1},
+      {"an unknown message", "EXEC PRINT(kept)\nHELLO\nEXEC PRINT(after)\n",
+       "ERROR unknown message", 1},
+      {"a second opening", "OPEN System\n", "ERROR conversation already open", 0},
   };
   int n = 0;
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     ++n;
     RawClient client(socket());
     client.send("OPEN System\n");
@@ -208,21 +210,22 @@ TEST_F(Conversation, BadLinesGetErrorAndCloseTheConversationKeepingWhatArrived) 
     EXPECT_TRUE(client.ended_by_server());
     ASSERT_TRUE(idle());
     ASSERT_EQ(windows().window_count(), n);
-    EXPECT_EQ(window(n)->report().item_count(), c.items) << c.answer.toStdString();
+    EXPECT_EQ(window(n)->report().item_count(), c.items);
     EXPECT_EQ(window(n)->windowTitle(), QString("(%1) VURNA 1.0").arg(n));
   }
 }
 
 TEST_F(Conversation, WrongOpeningsAreAnsweredAndOpenNoWindow) {
-  struct Case { QByteArray sent; QString answer; };
+  struct Case { const char* name; QByteArray sent; QString answer; };
   const std::vector<Case> cases = {
-      {"OPEN Topics\n", "REFUSED unknown topic"},
-      {"EXEC PAGE\n", "ERROR no conversation open"},
-      {"CLOSE\n", "ERROR no conversation open"},
-      {"HELLO\n", "ERROR unknown message"},
-      {QByteArray(1024 * 1024 + 2, 'x'), "ERROR line too long"},
+      {"an unknown topic", "OPEN Topics\n", "REFUSED unknown topic"},
+      {"a command first", "EXEC PAGE\n", "ERROR no conversation open"},
+      {"a close first", "CLOSE\n", "ERROR no conversation open"},
+      {"an unknown message", "HELLO\n", "ERROR unknown message"},
+      {"a line over the bound", QByteArray(1024 * 1024 + 2, 'x'), "ERROR line too long"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     RawClient client(socket());
     client.send(c.sent);
     EXPECT_EQ(client.answer(), c.answer);

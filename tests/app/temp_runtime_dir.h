@@ -3,17 +3,15 @@
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
-namespace vurna::testing {
+#include "temp_folder.h"
+
+namespace vurna::test {
 
 class TempRuntimeDir {
  public:
-  TempRuntimeDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "vurna-rt-XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
+  TempRuntimeDir() : folder_("vurna-rt"), path_(folder_.str()) {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     had_old_ = old != nullptr;
     if (had_old_) old_ = old;
@@ -22,8 +20,6 @@ class TempRuntimeDir {
   ~TempRuntimeDir() {
     if (had_old_) ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
     else ::unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
   }
   TempRuntimeDir(const TempRuntimeDir&) = delete;
   TempRuntimeDir& operator=(const TempRuntimeDir&) = delete;
@@ -32,9 +28,10 @@ class TempRuntimeDir {
   std::string socket() const { return path_ + "/VURNA"; }
 
  private:
+  TempFolder folder_;
   std::string path_;
   std::string old_;
   bool had_old_ = false;
 };
 
-}  // namespace vurna::testing
+}  // namespace vurna::test

@@ -20,7 +20,7 @@
 #include "tests/app/app_harness.h"
 
 using namespace vurna;
-using namespace vurna::testing;
+using namespace vurna::test;
 
 using VurnaSend = ServerFixture;
 

@@ -11,7 +11,7 @@
 #include "tests/app/app_harness.h"
 #include "vurna-client.h"
 
-namespace vurna::testing {
+namespace vurna::test {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::vector<StepResult> run_client(Language language, const std::vector<Step>& s
   return language == Language::C ? run_in_c(steps) : run_in_python(steps);
 }
 
-}  // namespace vurna::testing
+}  // namespace vurna::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vurna::testing {
+namespace vurna::test {
 
 struct Step {
   std::string call;                // connect, open, exec, close
@@ -31,4 +31,4 @@ inline std::ostream& operator<<(std::ostream& os, Language l) {
 // Runs the steps while this thread keeps serving the event loop.
 std::vector<StepResult> run_client(Language language, const std::vector<Step>& steps);
 
-}  // namespace vurna::testing
+}  // namespace vurna::test

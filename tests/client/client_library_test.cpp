@@ -16,7 +16,7 @@
 #include "vurna-client.h"
 
 using namespace vurna;
-using namespace vurna::testing;
+using namespace vurna::test;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace vurna::testing {
+namespace vurna::test {
 
 namespace {
 
@@ -102,4 +102,4 @@ long long ForeignListener::bytes_received() {
   return got;
 }
 
-}  // namespace vurna::testing
+}  // namespace vurna::test

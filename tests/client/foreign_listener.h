@@ -9,12 +9,8 @@
 
 #include "tests/reliability/other_user.h"
 
-namespace vurna::testing {
+namespace vurna::test {
 
-using reliability::give_to_unprivileged_user;
-using reliability::kNobody;
-using reliability::kNobodyGroup;
-using reliability::running_as_root;
 
 class ForeignListener {
  public:
@@ -35,4 +31,4 @@ class ForeignListener {
   bool ready_ = false;
 };
 
-}  // namespace vurna::testing
+}  // namespace vurna::test

@@ -14,7 +14,7 @@
 #include "tests/app/app_harness.h"
 #include "tests/client/foreign_listener.h"
 
-using namespace vurna::testing;
+using namespace vurna::test;
 
 namespace {
 

@@ -43,14 +43,18 @@ TEST(QtPrinter, WithoutAPrinterThePageIsA4) {
 TEST(QtPrinter, PagesAndOrientationOfTheDocument) {
   QTemporaryDir dir;
   struct Case {
+    const char* name;
     std::initializer_list<std::string_view> commands;
     size_t pages;
     bool landscape;
   } cases[] = {
-      {{"SETPAGE(80,60,VERTICAL)", "PRINT(a)", "PAGE", "PRINT(b)", "PAGE", "PRINT(c)"}, 3, false},
-      {{"SETPAGE(80,60,horizontal)", "PRINT(a)", "PAGE", "PAGE"}, 3, true},
+      {"portrait with text on each page",
+       {"SETPAGE(80,60,VERTICAL)", "PRINT(a)", "PAGE", "PRINT(b)", "PAGE", "PRINT(c)"}, 3, false},
+      {"landscape with empty pages", {"SETPAGE(80,60,horizontal)", "PRINT(a)", "PAGE", "PAGE"}, 3,
+       true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const QString path = dir.filePath("pages.pdf");
     ASSERT_EQ(print_pdf(build_report(c.commands), path).kind, DialogOutcome::Accepted);
     const std::vector<PdfPage> pages = pdf_pages(path);

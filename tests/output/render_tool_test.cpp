@@ -50,6 +50,7 @@ TEST(RenderTool, PdfHoldsTheTextsOnTheReportsPages) {
       {kData + "/landscape.VRN", {"Wide one", "Wide two", "Schöne Grüße"}, true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.report.toStdString());
     const QString out = dir.filePath("out.pdf");
     const ProcessResult r = render({c.report, "-o", out});
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -147,19 +148,21 @@ TEST(RenderTool, FailuresHaveTheirOwnExitStatus) {
   QTemporaryDir dir;
   const QString report = kData + "/three_pages.VRN";
   const struct {
+    const char* name;
     QStringList args;
     int exit_code;
   } cases[] = {
-      {{report, "-o", dir.filePath("x.txt")}, 64},
-      {{report, "-o", dir.filePath("x.pdf"), "--page", "2"}, 64},
-      {{report, "-o", dir.filePath("x.png"), "--page", "4"}, 64},
-      {{report, "-o", dir.filePath("x.png"), "--zoom", "0"}, 64},
-      {{report, "--print", "-o", dir.filePath("x.pdf")}, 64},
-      {{dir.filePath("missing.VRN"), "-o", dir.filePath("x.pdf")}, 2},
-      {{report, "-o", "/nonexistent-folder/x.pdf"}, 3},
-      {{report, "--print", "--printer", "no-such-queue"}, 3},
+      {"an unknown output kind", {report, "-o", dir.filePath("x.txt")}, 64},
+      {"a page for a PDF", {report, "-o", dir.filePath("x.pdf"), "--page", "2"}, 64},
+      {"a page past the last", {report, "-o", dir.filePath("x.png"), "--page", "4"}, 64},
+      {"zoom 0", {report, "-o", dir.filePath("x.png"), "--zoom", "0"}, 64},
+      {"print and a file at once", {report, "--print", "-o", dir.filePath("x.pdf")}, 64},
+      {"a missing report", {dir.filePath("missing.VRN"), "-o", dir.filePath("x.pdf")}, 2},
+      {"an output folder that does not exist", {report, "-o", "/nonexistent-folder/x.pdf"}, 3},
+      {"an unknown printer", {report, "--print", "--printer", "no-such-queue"}, 3},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const ProcessResult r = render(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.args.join(' ').toStdString() << "\n" << r.err;
     EXPECT_FALSE(r.err.empty());

@@ -81,12 +81,12 @@ TEST(ReportPrinter, ScaleFromWholePageSizeAndTransparentFill) {
                {"SETPAGE(81.5,60.5,VERTICAL)", 82, 60},
                {"SETPAGE(100000,-100000,VERTICAL)", 32767, -32768}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.setpage);
     const RecordingPrinter printer = print(build_report({c.setpage}));
     EXPECT_TRUE(printer.scale_set);
     EXPECT_EQ(std::vector<double>({printer.scale_x1, printer.scale_y1, printer.scale_x2,
                                    printer.scale_y2}),
-              std::vector<double>({1, 1, c.w, c.h}))
-        << c.setpage;
+              std::vector<double>({1, 1, c.w, c.h}));
     EXPECT_TRUE(printer.fill_transparent);
   }
 }

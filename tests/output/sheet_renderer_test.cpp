@@ -177,26 +177,28 @@ TEST(SheetRenderer, PagesAndLabels) {
   const Report report = build_report(
       {"PRINT(one)", "PAGE", "PRINT(two)", "LINE(5,5)", "PAGE", "PRINT(three)"});
   struct Case {
+    const char* name;
     int32_t asked;
     std::string label;
     std::vector<std::string> drawn;
   } cases[] = {
-      {1, "  Page 1/3", {"one"}},
-      {2, "  Page 2/3", {"two"}},
-      {3, "  Page 3/3", {"three"}},
+      {"the first page", 1, "  Page 1/3", {"one"}},
+      {"a middle page", 2, "  Page 2/3", {"two"}},
+      {"the last page", 3, "  Page 3/3", {"three"}},
       // Pages that do not exist draw the nearest one that does.
-      {0, "  Page 1/3", {"one"}},
-      {-7, "  Page 1/3", {"one"}},
-      {9, "  Page 3/3", {"three"}},
+      {"page 0", 0, "  Page 1/3", {"one"}},
+      {"a negative page", -7, "  Page 1/3", {"one"}},
+      {"past the last page", 9, "  Page 3/3", {"three"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     RecordingSurface sheet;
     EXPECT_EQ(PVW_printpag(report, c.asked, 1, sheet), c.label);
     ASSERT_FALSE(sheet.calls.empty());
     EXPECT_EQ(sheet.calls.front().op, "clear");
     std::vector<std::string> drawn;
     for (const Call& t : sheet.of("text")) drawn.push_back(t.text);
-    EXPECT_EQ(drawn, c.drawn) << "page " << c.asked;
+    EXPECT_EQ(drawn, c.drawn);
   }
   EXPECT_EQ(page_label(2, 5), "  Page 2/5");
 }

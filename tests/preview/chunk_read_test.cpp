@@ -5,7 +5,7 @@
 
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 class ChunkReadTest : public PreviewTest {};
@@ -36,4 +36,4 @@ TEST_F(ChunkReadTest, EventsRunWhileTheFileIsStillBeingRead) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

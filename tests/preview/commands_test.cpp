@@ -10,7 +10,7 @@
 #include "preview_fixture.h"
 #include "report/report_file.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 using CommandsTest = PreviewTest;
@@ -51,6 +51,46 @@ TEST_F(CommandsTest, OpenDisablesItsButtonWhileTheDialogIsUp) {
   EXPECT_FALSE(item_enabled);
   EXPECT_TRUE(child<QPushButton>("b_open")->isEnabled());
   EXPECT_TRUE(child<QAction>("m_open")->isEnabled());
+}
+
+// The window may be deleted while any of its dialogs or message boxes is
+// up; it then does nothing more of the command, and nothing of it is
+// touched afterwards.
+TEST_F(CommandsTest, DeletingTheWindowWhileItsDialogIsUpEndsTheCommandThere) {
+  const std::string old_text = "SETPAGE(80,60,VERTICAL)\r\nPRINT(old)\r\n";
+  struct Row {
+    const char* name;
+    bool save;             // Save, else Open
+    bool in_message_box;   // deleted in the message box, else in the file dialog
+    FileChoice answer;
+  };
+  const QString existing = path(QStringLiteral("existing.VRN"));
+  const Row rows[] = {
+      {"the Open dialog", false, false, accept_file(existing)},
+      {"the Save dialog", true, false, accept_file(existing)},
+      {"the failed Open's message", false, true, fail_file(QStringLiteral("broken"))},
+      {"the overwrite question", true, true, accept_file(existing)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    write_file(QStringLiteral("existing.VRN"), old_text);
+    open_window();
+    window->PVW_command(1, "PRINT(new)");
+    dialogs.messages.clear();
+    dialogs.file_answers = {r.answer};
+    dialogs.message_answers = {QMessageBox::Yes};
+    dialogs.during_file_dialog = {};
+    dialogs.during_message_box = {};
+    auto drop = [this] { delete window.data(); };
+    if (r.in_message_box) dialogs.during_message_box = drop;
+    else dialogs.during_file_dialog = drop;
+    if (r.save) window->PVW_savefile();
+    else window->PVW_openfile();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(read_file(existing), old_text) << "the file was written after all";
+    EXPECT_EQ(dialogs.messages.size(), r.in_message_box ? 1u : 0u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
 }
 
 TEST_F(CommandsTest, OpenFailureShowsTheDescription) {
@@ -205,4 +245,4 @@ TEST_F(CommandsTest, PrintThroughThePrinterDialog) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

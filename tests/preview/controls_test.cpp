@@ -14,7 +14,7 @@
 #include "preview/sheet_widget.h"
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 class ControlsTest : public PreviewTest {
@@ -184,4 +184,4 @@ TEST_F(ControlsTest, AFailedSaveIntoTheProcessTreeLeavesNextDialogsOutOfIt) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

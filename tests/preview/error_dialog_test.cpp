@@ -13,7 +13,7 @@
 #include "preview/screen_metrics.h"
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 using ErrorDialogTest = PreviewTest;
@@ -188,4 +188,4 @@ TEST_F(ErrorDialogTest, AMillionEntriesAreListedAndReachable) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -10,7 +10,7 @@
 #include "preview/find_bar.h"
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 constexpr int kPages = 12;
@@ -191,4 +191,4 @@ TEST_F(FindTest, AReportReadAgainIsSearchedAfresh) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

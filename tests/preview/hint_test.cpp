@@ -9,7 +9,7 @@
 #include "preview/sheet_widget.h"
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 class HintTest : public PreviewTest {
@@ -110,4 +110,4 @@ TEST_F(HintTest, OtherControlsLeaveItShowing) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -10,7 +10,7 @@
 #include "preview/zoom_steps.h"
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 class KeysTest : public PreviewTest {
@@ -276,4 +276,4 @@ TEST_F(KeysTest, ADoubleClickCountsAsOneClick) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPointF>
 
-namespace vurna::testing_support {
+namespace vurna::test {
 
 inline bool is_glass(QRgb p) {
   return qAlpha(p) > 160 && qBlue(p) > 200 && qGreen(p) > 190 && qRed(p) > 180 &&
@@ -29,4 +29,4 @@ inline QPointF lens_centre(const QImage& image) {
   return n == 0 ? QPointF(-1, -1) : QPointF(sx / n, sy / n);
 }
 
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTest>
 
-namespace vurna::testing_support {
+namespace vurna::test {
 
 void flush_events() {
   QCoreApplication::processEvents();
@@ -75,4 +75,4 @@ std::string PreviewTest::long_report(int lines) {
   return s;
 }
 
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

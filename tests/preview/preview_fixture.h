@@ -14,7 +14,7 @@
 #include "preview/f_print.h"
 #include "scripted_dialogs.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 
 class PreviewTest : public ::testing::Test {
  protected:
@@ -52,4 +52,4 @@ class PreviewTest : public ::testing::Test {
 // Runs all posted events, deferred deletions included.
 void flush_events();
 
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -10,7 +10,7 @@
 
 #include "preview/print_progress.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -77,4 +77,4 @@ TEST(PrintProgressTest, AGoneWindowStopsTheJob) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -15,7 +15,7 @@
 
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 class ReadTest : public PreviewTest {
@@ -199,4 +199,4 @@ TEST_F(ReadTest, DroppingAReportFileOpensIt) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -9,7 +9,7 @@
 
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 class FullDiskTest : public PreviewTest {
@@ -80,9 +80,9 @@ TEST_F(FullDiskTest, SaveThatRunsOutOfRoomKeepsTheOldFile) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 TEST_F(FullDiskTest, PrintToAFileThatRunsOutOfRoomShowsTheReasonAndKeepsTheOldFile) {
@@ -110,4 +110,4 @@ TEST_F(FullDiskTest, PrintToAFileThatRunsOutOfRoomShowsTheReasonAndKeepsTheOldFi
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -12,7 +12,7 @@
 #include "pointer_pixels.h"
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 class ScaledTest : public PreviewTest {};
@@ -79,4 +79,4 @@ TEST_F(ScaledTest, PointerHotSpotIsTheLensCentre) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -8,7 +8,7 @@
 #include "preview/screen_metrics.h"
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 class ViewTest : public PreviewTest {
@@ -201,4 +201,4 @@ TEST_F(ViewTest, ControlWheelZoomsBetweenTheTwoLevels) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

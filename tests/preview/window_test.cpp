@@ -14,7 +14,7 @@
 #include "preview/screen_metrics.h"
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 using WindowTest = PreviewTest;
@@ -162,4 +162,4 @@ TEST_F(WindowTest, LayoutFollowsTheWindowSize) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
-namespace vurna::testing_support {
+namespace vurna::test {
 
 bool has_xfixes(void* display) {
   int event_base = 0, error_base = 0;
@@ -25,4 +25,4 @@ bool server_pointer(void* display, ServerPointer& out) {
   return true;
 }
 
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vurna::testing_support {
+namespace vurna::test {
 
 struct ServerPointer {
   int width = 0, height = 0;
@@ -17,4 +17,4 @@ struct ServerPointer {
 bool has_xfixes(void* display);
 bool server_pointer(void* display, ServerPointer& out);
 
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

@@ -12,7 +12,7 @@
 #include "preview_fixture.h"
 #include "x11_cursor.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
 class X11PointerTest : public PreviewTest {};
@@ -68,4 +68,4 @@ TEST_F(X11PointerTest, ZoomClickLandsOnTheLensCentre) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

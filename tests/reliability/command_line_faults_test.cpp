@@ -12,8 +12,7 @@
 #include "tests/reliability/other_user.h"
 
 using namespace vurna;
-using namespace vurna::testing;
-using namespace vurna::reliability;
+using namespace vurna::test;
 
 TEST(CommandLineFaults, UnreadableReportWithSlashDIsNotShownAndStaysOnDisk) {
   QTemporaryDir dir;

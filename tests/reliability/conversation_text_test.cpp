@@ -13,7 +13,7 @@
 #include "tests/app/app_harness.h"
 
 using namespace vurna;
-using namespace vurna::testing;
+using namespace vurna::test;
 
 using ConversationText = ServerFixture;
 

@@ -19,10 +19,9 @@
 #include "other_user.h"
 #include "preview_fixture.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 namespace {
 
-using reliability::AsUnprivilegedUser;
 
 const std::string kOld = "SETPAGE(80,60,VERTICAL)\r\nPRINT(old)\r\n";
 
@@ -208,4 +207,4 @@ TEST_F(FileFaults, OpenThatCannotReadLeavesTheReportAsItWas) {
 }
 
 }  // namespace
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

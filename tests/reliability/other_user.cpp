@@ -12,7 +12,7 @@
 
 #include "wire/service_socket.h"
 
-namespace vurna::reliability {
+namespace vurna::test {
 
 bool running_as_root() { return ::geteuid() == 0; }
 
@@ -118,4 +118,4 @@ ReachAttempt reach_as_nobody(const std::string& socket_path, std::string_view by
   return a;
 }
 
-}  // namespace vurna::reliability
+}  // namespace vurna::test

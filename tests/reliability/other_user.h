@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vurna::reliability {
+namespace vurna::test {
 
 inline constexpr uid_t kNobody = 65534;
 inline constexpr gid_t kNobodyGroup = 65534;
@@ -53,4 +53,4 @@ struct ReachAttempt {
 ReachAttempt reach_as_nobody(const std::string& socket_path, std::string_view bytes,
                              const std::function<void()>& serve);
 
-}  // namespace vurna::reliability
+}  // namespace vurna::test

@@ -28,8 +28,7 @@
 #include "tests/reliability/other_user.h"
 
 using namespace vurna;
-using namespace vurna::testing;
-using namespace vurna::reliability;
+using namespace vurna::test;
 
 namespace {
 

@@ -24,8 +24,7 @@
 #include "tests/reliability/wire_client.h"
 
 using namespace vurna;
-using namespace vurna::testing;
-using namespace vurna::reliability;
+using namespace vurna::test;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 

@@ -9,7 +9,7 @@
 
 #include "wire/service_socket.h"
 
-namespace vurna::reliability {
+namespace vurna::test {
 
 WireClient::WireClient(const std::string& socket_path) {
   fd_ = service::connect_to(socket_path);
@@ -77,4 +77,4 @@ bool WireClient::ended_by_server(milliseconds timeout) {
   return true;
 }
 
-}  // namespace vurna::reliability
+}  // namespace vurna::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vurna::reliability {
+namespace vurna::test {
 
 using std::chrono::milliseconds;
 
@@ -43,4 +43,4 @@ class WireClient {
   std::string buffer_;
 };
 
-}  // namespace vurna::reliability
+}  // namespace vurna::test

@@ -14,7 +14,7 @@
 #include "tests/app/temp_runtime_dir.h"
 
 using namespace vurna::service;
-using vurna::testing::TempRuntimeDir;
+using vurna::test::TempRuntimeDir;
 
 namespace {
 

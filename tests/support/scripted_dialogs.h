@@ -1,11 +1,14 @@
-// Test doubles for the places where a person would have to click: file
-// dialogs, message boxes, the printer dialog and the error list's modal
-// run. Each answers from a script and records what it was shown.
+// The tests' stand-in for every place where a person would have to click:
+// file dialogs, message boxes, the printer dialog and the program's own
+// dialogs. It answers from a script, records what it was shown, and (held)
+// runs a dialog for real so that a test can find it and close it.
 #pragma once
 
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <map>
@@ -15,7 +18,7 @@
 #include "preview/user_dialogs.h"
 #include "preview/window_lookup.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 
 struct ShownMessage {
   QString title, text;
@@ -29,6 +32,13 @@ struct ShownFileDialog {
   FileDialogSettings settings;
 };
 
+struct ShownDialog {
+  QString object_name;  // "F_error", "F_about", ...
+  QString caption;
+  QString tag;          // F_error's tag
+  QStringList lines;    // F_error's list
+};
+
 class ScriptedDialogs : public UserDialogs {
  public:
   // Answers for the next file dialogs, in order (Cancelled when none left).
@@ -39,11 +49,17 @@ class ScriptedDialogs : public UserDialogs {
   DialogOutcome printer_answer{DialogOutcome::Cancelled, {}};
   // Runs while a file dialog is up.
   std::function<void()> during_file_dialog;
+  // Runs while a message box is up.
+  std::function<void()> during_message_box;
   // Runs while one of the program's own dialogs is open; closes it after.
   std::function<void(QDialog&)> on_dialog;
+  // When true, exec_dialog runs the dialog modally until it is closed, and
+  // open_dialog leaves it open; else both close it at once.
+  bool hold_dialogs = false;
 
   std::vector<ShownFileDialog> file_dialogs;
   std::vector<ShownMessage> messages;
+  std::vector<ShownDialog> dialogs;
   int printer_dialogs = 0;
   int dialogs_run = 0;
 
@@ -54,9 +70,11 @@ class ScriptedDialogs : public UserDialogs {
                                           QMessageBox::StandardButtons buttons) override;
   std::unique_ptr<PrinterDialog> printer_dialog(QWidget*) override;
   int exec_dialog(QDialog& dialog) override;
+  void open_dialog(QDialog& dialog) override;
 
  private:
   FileChoice file(bool save, const FileDialogSettings& s);
+  void record(QDialog& dialog);
 };
 
 // The window list as a plain numbered map.
@@ -77,4 +95,4 @@ inline FileChoice fail_file(const QString& why) {
   return FileChoice{{FileChoice::Failed, why.toStdString()}, {}};
 }
 
-}  // namespace vurna::testing_support
+}  // namespace vurna::test

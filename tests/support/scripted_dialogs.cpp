@@ -1,8 +1,9 @@
 #include "scripted_dialogs.h"
 
 #include "preview/busy_cursor.h"
+#include "preview/f_error.h"
 
-namespace vurna::testing_support {
+namespace vurna::test {
 
 namespace {
 class ScriptedPrinterDialog : public PrinterDialog {
@@ -33,6 +34,7 @@ QMessageBox::StandardButton ScriptedDialogs::message_box(QWidget*, const QString
                                                          QMessageBox::Icon icon,
                                                          QMessageBox::StandardButtons buttons) {
   messages.push_back({title, text, icon, buttons, BusyCursor::active()});
+  if (during_message_box) during_message_box();
   if (!message_answers.empty()) {
     const auto a = message_answers.front();
     message_answers.pop_front();
@@ -48,8 +50,20 @@ std::unique_ptr<PrinterDialog> ScriptedDialogs::printer_dialog(QWidget*) {
   return std::make_unique<ScriptedPrinterDialog>(printer_answer, printer_dialogs);
 }
 
+void ScriptedDialogs::record(QDialog& dialog) {
+  ShownDialog shown{dialog.objectName(), dialog.windowTitle(), {}, {}};
+  if (auto* error = qobject_cast<F_error*>(&dialog)) {
+    shown.object_name = "F_error";
+    shown.tag = error->tag();
+    for (int i = 0; i < error->line_count(); ++i) shown.lines << error->line(i);
+  }
+  dialogs.push_back(shown);
+}
+
 int ScriptedDialogs::exec_dialog(QDialog& dialog) {
   ++dialogs_run;
+  record(dialog);
+  if (hold_dialogs) return dialog.exec();
   QPointer<QDialog> guard(&dialog);
   dialog.show();
   if (on_dialog) on_dialog(dialog);
@@ -57,4 +71,12 @@ int ScriptedDialogs::exec_dialog(QDialog& dialog) {
   return QDialog::Accepted;
 }
 
-}  // namespace vurna::testing_support
+void ScriptedDialogs::open_dialog(QDialog& dialog) {
+  record(dialog);
+  if (hold_dialogs)
+    dialog.show();
+  else
+    dialog.close();
+}
+
+}  // namespace vurna::test

@@ -1,0 +1,70 @@
+// The layout of the window's inside: the frame, the scroll bars, the page
+// buttons and the find bar; the page label; the least size of the window.
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "preview/design.h"
+#include "preview/f_print.h"
+#include "preview/find_bar.h"
+#include "preview/screen_metrics.h"
+
+namespace vurna {
+
+void F_PRINT::apply_layout() {
+  // An open find bar takes its height from the bottom of the window.
+  const int bar = find_bar_->isVisible() ? find_bar_->sizeHint().height() : 0;
+  find_bar_->setGeometry(0, client_->height() - bar, client_->width(), bar);
+  const double W = geom::outer_width(client_->width() * tpp_);
+  const double H = geom::outer_height((client_->height() - bar) * tpp_);
+  const geom::WindowLayout l = geom::layout_window(W, H);
+  Marco_->setGeometry(to_pixels(l.frame, tpp_));
+  viewport_->setGeometry(Marco_->contentsRect());
+  B_first_->setGeometry(to_pixels(l.b_first, tpp_));
+  B_up_->setGeometry(to_pixels(l.b_up, tpp_));
+  b_down_->setGeometry(to_pixels(l.b_down, tpp_));
+  B_last_->setGeometry(to_pixels(l.b_last, tpp_));
+  B_despv_->setGeometry(to_pixels(l.vbar, tpp_));
+  B_desph_->setGeometry(to_pixels(l.hbar, tpp_));
+  B_despv_->setVisible(l.vbar.height > 0);
+  view_.frame_changed(l.frame);
+}
+
+void F_PRINT::show_label(const QString& label) {
+  page_label_ = label;
+  if (page_entry_) return;  // the user is typing a page number
+  B_pag_->setText(label);
+  B_pag_->setCursorPosition(0);
+  // The label grows to the right when the designed width cannot hold it.
+  const QRect designed = to_pixels(design::B_pag, tpp_);
+  const int needed = B_pag_->fontMetrics().horizontalAdvance(label) + 14;
+  const int width = std::max(designed.width(), needed);
+  if (width != B_pag_->width()) {
+    B_pag_->resize(width, designed.height());
+    update_minimum_size();
+  }
+}
+
+void F_PRINT::update_minimum_size() {
+  // Every control whole: the toolbar row with the page label, and a frame
+  // that holds the four page buttons above a scroll bar with its arrows,
+  // over a horizontal bar with room for its arrows and thumb.
+  constexpr double kFrameMinHeight = 6 * geom::kNavButtonHeight;
+  constexpr double kFrameMinWidth = 4 * geom::kNavButtonHeight;
+  const double frame_w_to_client = geom::kDesignWindowWidth - geom::kNonClientWidth -
+                                   geom::layout_window(geom::kDesignWindowWidth, 0).frame.width;
+  const double frame_h_to_client = geom::kDesignWindowHeight - geom::kNonClientHeight -
+                                   geom::layout_window(0, geom::kDesignWindowHeight).frame.height;
+  const int toolbar = B_pag_->geometry().right() + 1 + to_pixels(design::b_open.left, tpp_);
+  int w = std::max(toolbar, to_pixels(kFrameMinWidth + frame_w_to_client, tpp_));
+  int h = to_pixels(kFrameMinHeight + frame_h_to_client, tpp_);
+  if (find_bar_->isVisible()) {
+    w = std::max(w, find_bar_->minimumSizeHint().width());
+    h += find_bar_->sizeHint().height();
+  }
+  client_->setMinimumSize(w, h);
+}
+
+}  // namespace vurna

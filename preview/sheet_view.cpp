@@ -1,0 +1,212 @@
+// The sheet in its frame: sizing, shadows, scroll bars, pages and the marked
+// occurrence.
+#include "preview/sheet_view.h"
+
+#include <QScreen>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "output/sheet_renderer.h"
+#include "preview/design.h"
+#include "preview/glyphs.h"
+#include "preview/match_marker.h"
+#include "preview/screen_metrics.h"
+#include "preview/sheet_widget.h"
+
+namespace vurna {
+
+SheetView::SheetView(const Report& report, double twips_per_pixel,
+                     std::function<void(const QString&)> show_label)
+    : report_(report),
+      tpp_(twips_per_pixel),
+      show_label_(std::move(show_label)),
+      sheet_(screen_logical_dpi(), screen_device_pixel_ratio()),
+      cursor_in_(magnifier_cursor(true, screen_device_pixel_ratio())),
+      cursor_out_(magnifier_cursor(false, screen_device_pixel_ratio())) {}
+
+void SheetView::attach(const SheetControls& controls) {
+  c_ = controls;
+  connect(c_.vbar, &QScrollBar::valueChanged, this, &SheetView::on_vertical_scroll);
+  connect(c_.hbar, &QScrollBar::valueChanged, this, &SheetView::on_horizontal_scroll);
+  connect(c_.sheet, &SheetWidget::released, this, &SheetView::store_click);
+  connect(c_.sheet, &SheetWidget::clicked, this, &SheetView::toggle_zoom);
+}
+
+void SheetView::reset() {
+  current_page_ = 1;
+  zoom_divisor_ = screen_zoom();
+  zoomed_in_ = false;
+}
+
+void SheetView::start_at_design() {
+  frame_rect_ = geom::layout_window(geom::kDesignWindowWidth, geom::kDesignWindowHeight).frame;
+  sheet_rect_ = design::Hoja;
+}
+
+double SheetView::screen_zoom() const {
+  const QScreen* s = c_.viewport ? c_.viewport->screen() : nullptr;
+  return geom::screen_zoom(s ? s->geometry().height() * tpp_ : screen_height_twips());
+}
+
+bool SheetView::fitted() const {
+  return zoom_view_ == ZoomView::FitWidth || zoom_view_ == ZoomView::FitPage;
+}
+
+void SheetView::size_page() {
+  // A fitted view fits whatever paper the report now has.
+  if (fitted()) {
+    zoom_divisor_ = fitted_divisor(zoom_view_);
+    zoomed_in_ = zoom_divisor_ <= 1;
+  }
+  sheet_rect_ = geom::size_sheet(report_.paper_width, report_.paper_height, zoom_divisor_);
+  sheet_.resize_twips(sheet_rect_.width, sheet_rect_.height);  // also clears it
+  place_sheet();
+  sheet_.set_scale(1, 1, report_.page_width(), report_.page_height());
+  set_scrolling();
+}
+
+void SheetView::frame_changed(const geom::Rect& frame) {
+  frame_rect_ = frame;
+  if (fitted()) {
+    const double divisor = fitted_divisor(zoom_view_);
+    if (divisor != zoom_divisor_) {
+      zoom_divisor_ = divisor;
+      zoomed_in_ = divisor <= 1;
+      size_page();
+      redraw();
+      return;
+    }
+  }
+  set_scrolling();
+}
+
+void SheetView::place_sheet() {
+  centre_sheet();
+  const QRect r = to_pixels(sheet_rect_, tpp_);
+  c_.sheet->setGeometry(QRect(r.topLeft(), sheet_.size_pixels()));
+  place_shadows();
+}
+
+void SheetView::place_shadows() {
+  const geom::Shadows s = geom::place_shadows(sheet_rect_);
+  c_.shadow_h->setGeometry(to_pixels(s.sombrah, tpp_));
+  c_.shadow_v->setGeometry(to_pixels(s.sombrav, tpp_));
+}
+
+void SheetView::set_scrolling() {
+  const geom::ScrollSetting s = geom::set_scrolling(
+      sheet_rect_, frame_rect_, sheet_.to_twips_x(click_x_), sheet_.to_twips_y(click_y_));
+  c_.vbar->setRange(1, s.v_max);
+  c_.hbar->setRange(1, s.h_max);
+  c_.hbar->setValue(s.h_pos);
+  c_.vbar->setValue(s.v_pos);
+  // A position that did not change moved nothing: put the sheet where the
+  // bars say in any case.
+  sheet_rect_.left = geom::sheet_offset(c_.hbar->value());
+  sheet_rect_.top = geom::sheet_offset(c_.vbar->value());
+  place_sheet();
+}
+
+void SheetView::on_vertical_scroll(int v) {
+  sheet_rect_.top = geom::sheet_offset(v);
+  place_sheet();
+}
+
+void SheetView::on_horizontal_scroll(int h) {
+  sheet_rect_.left = geom::sheet_offset(h);
+  place_sheet();
+}
+
+void SheetView::store_click(QPointF pixels) {
+  const double tpp = sheet_.twips_per_pixel();
+  click_x_ = 1 + sheet_.to_logical_x(pixels.x() * tpp);
+  click_y_ = 1 + sheet_.to_logical_y(pixels.y() * tpp);
+}
+
+void SheetView::draw_page(int32_t p) {
+  const std::string label = draw_marked(p);
+  const int32_t shown = std::clamp(p, 1, report_.page_count());
+  c_.sheet->setAccessibleName(
+      QStringLiteral("Page %1 of %2").arg(shown).arg(report_.page_count()));
+  show_label_(QString::fromStdString(label));
+  c_.sheet->update();
+}
+
+std::string SheetView::draw_marked(int32_t p) {
+  const bool on_page = mark_ && mark_.item <= report_.item_count() &&
+                       report_.item(mark_.item).page == std::clamp(p, 1, report_.page_count());
+  if (!on_page) {
+    c_.sheet->set_mark({});
+    return vurna::PVW_printpag(report_, p, zoom_divisor_, sheet_);
+  }
+  MatchMarker marker(sheet_, shown_text(report_.item(mark_.item)), mark_.offset, mark_.length);
+  std::string label = vurna::PVW_printpag(report_, p, zoom_divisor_, marker);
+  const MarkedArea& a = marker.area();
+  if (!a.found) {
+    c_.sheet->set_mark({});
+    return label;
+  }
+  const double tpp = sheet_.twips_per_pixel();
+  const QRectF area(sheet_.to_twips_x(a.x - 1) / tpp, sheet_.to_twips_y(a.y - 1) / tpp,
+                    sheet_.to_twips_x(a.width) / tpp, sheet_.to_twips_y(a.height) / tpp);
+  c_.sheet->set_mark(area.adjusted(-1, -1, 1, 1));
+  return label;
+}
+
+void SheetView::first_page() { draw_page(current_page_ = 1); }
+
+void SheetView::previous_page() {
+  if (current_page_ <= 1) return;
+  draw_page(--current_page_);
+}
+
+void SheetView::next_page() {
+  if (current_page_ >= report_.page_count()) return;
+  draw_page(++current_page_);
+}
+
+void SheetView::last_page() { draw_page(current_page_ = report_.page_count()); }
+
+bool SheetView::go_to_page(int32_t p) {
+  if (p < 1 || p > report_.page_count()) return false;
+  draw_page(current_page_ = p);
+  return true;
+}
+
+void SheetView::keep_page_in_report() {
+  current_page_ = std::min(current_page_, report_.page_count());
+}
+
+void SheetView::show_match(TextMatch m) {
+  mark_ = m;
+  if (!m) {
+    c_.sheet->set_mark({});
+    return;
+  }
+  current_page_ = report_.item(m.item).page;
+  redraw();
+  scroll_into_view(c_.sheet->mark());
+}
+
+QRectF SheetView::marked_area() const { return c_.sheet->mark(); }
+
+int32_t SheetView::first_item_shown() const {
+  return report_.page_start(std::clamp(current_page_, 1, report_.page_count()));
+}
+
+void SheetView::scroll_into_view(const QRectF& area) {
+  if (area.isEmpty()) return;
+  const QRectF shown(QPointF(0, 0), QSizeF(c_.viewport->size()));
+  const QRectF where = area.translated(c_.sheet->pos());
+  // Positions that put the area a third down the frame, and near its left.
+  if (where.top() < shown.top() || where.bottom() > shown.bottom()) {
+    const double top = area.top() * tpp_;
+    c_.vbar->setValue(geom::nearest((600 - frame_rect_.height / 3 + top) / 400));
+  }
+  if (where.left() < shown.left() || where.right() > shown.right()) {
+    const double left = area.left() * tpp_;
+    c_.hbar->setValue(geom::nearest((600 - 400 + left) / 400));
+  }
+}
+
+}  // namespace vurna

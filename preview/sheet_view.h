@@ -1,0 +1,151 @@
+// The sheet in its frame: the page shown, the zoom (the click toggle, the
+// steps and the fitted views), the scroll bars and where the sheet stands,
+// the shadows, the last click on the sheet, and the occurrence marked on it.
+// The window builds the controls and hands them over; the view keeps them
+// in step with its state.
+#pragma once
+
+#include <QCursor>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "output/qt/qt_sheet_surface.h"
+#include "preview/geometry.h"
+#include "preview/text_finder.h"
+#include "report/report.h"
+
+class QScrollBar;
+class QWheelEvent;
+class QWidget;
+
+namespace vurna {
+
+class SheetWidget;
+
+// The views the keys add centre the sheet when it is smaller than the
+// frame; the click toggle's two views keep it at its home place.
+enum class ZoomView { Toggle, Step, FitWidth, FitPage };
+
+// The controls the view drives, all made by the window.
+struct SheetControls {
+  QWidget* viewport = nullptr;  // the frame's inside, which clips the sheet
+  SheetWidget* sheet = nullptr;
+  QWidget* shadow_v = nullptr;
+  QWidget* shadow_h = nullptr;
+  QScrollBar* vbar = nullptr;
+  QScrollBar* hbar = nullptr;
+};
+
+class SheetView : public QObject {
+  Q_OBJECT
+ public:
+  // show_label gets the page label each time a page is drawn.
+  SheetView(const Report& report, double twips_per_pixel,
+            std::function<void(const QString&)> show_label);
+
+  QtSheetSurface& surface() { return sheet_; }
+  const QtSheetSurface& surface() const { return sheet_; }
+  QCursor zoom_in_pointer() const { return cursor_in_; }
+  QCursor zoom_out_pointer() const { return cursor_out_; }
+  // Connects the scroll bars and the sheet's clicks.
+  void attach(const SheetControls& controls);
+
+  // --- state ---------------------------------------------------------------
+  int32_t current_page() const { return current_page_; }
+  double zoom_divisor() const { return zoom_divisor_; }
+  bool zoomed_in() const { return zoomed_in_; }
+  ZoomView zoom_view() const { return zoom_view_; }
+  double click_x() const { return click_x_; }
+  double click_y() const { return click_y_; }
+  geom::Rect sheet_rect() const { return sheet_rect_; }
+  geom::Rect frame_rect() const { return frame_rect_; }
+
+  // A new window's view: page 1, reduced to the screen's zoom; the sheet at
+  // its designed place in the designed frame.
+  void reset();
+  void start_at_design();
+
+  // --- sizing and placing --------------------------------------------------
+  void size_page();      // clears and sizes the sheet, then the scroll bars
+  void place_shadows();  // the two strips along the sheet
+  void set_scrolling();  // ranges and positions of both bars
+  // The frame moved or changed size (the window was resized).
+  void frame_changed(const geom::Rect& frame);
+
+  // --- pages ---------------------------------------------------------------
+  // Draws page p (brought into the report's pages) with its label.
+  void draw_page(int32_t p);
+  void redraw() { draw_page(current_page_); }
+  void first_page();
+  void previous_page();
+  void next_page();
+  void last_page();
+  // Turns to page p when it exists; anything else changes nothing.
+  bool go_to_page(int32_t p);
+  // After a read: a shorter report shows its last page.
+  void keep_page_in_report();
+
+  // --- zoom ----------------------------------------------------------------
+  void toggle_zoom() { zoom_to(!zoomed_in_); }
+  void zoom_to(bool in);
+  void step_in();
+  void step_out();
+  void full_size();
+  void fit_width();
+  void fit_page();
+
+  // --- scrolling -----------------------------------------------------------
+  void scroll_by(int vertical, int horizontal);
+  // A screen further down, or back up; at the end of a page on to the next
+  // (or previous) page.
+  void scroll_screen(bool back);
+  // The wheel over the sheet or a bar: Ctrl zooms, Shift or the horizontal
+  // bar scrolls sideways.
+  void wheel(QWheelEvent* event, bool over_sheet, bool over_hbar);
+
+  // --- the marked occurrence ---------------------------------------------
+  // Marks m (or nothing) and brings its page and place into view.
+  void show_match(TextMatch m);
+  // The report changed: the mark no longer holds.
+  void forget_mark() { mark_ = {}; }
+  // The occurrence marked on the sheet, in sheet pixels; empty when none.
+  QRectF marked_area() const;
+  // The first item of the page shown, where a search starts.
+  int32_t first_item_shown() const;
+
+ private:
+  void place_sheet();
+  void centre_sheet();
+  void on_vertical_scroll(int v);
+  void on_horizontal_scroll(int h);
+  void store_click(QPointF pixels);
+  void set_zoom(double divisor, ZoomView view);
+  double fitted_divisor(ZoomView view) const;
+  bool fitted() const;
+  double screen_zoom() const;
+  std::string draw_marked(int32_t p);
+  void scroll_into_view(const QRectF& area);
+
+  const Report& report_;
+  double tpp_;
+  std::function<void(const QString&)> show_label_;
+  QtSheetSurface sheet_;
+  QCursor cursor_in_;
+  QCursor cursor_out_;
+  SheetControls c_;
+
+  int32_t current_page_ = 1;
+  double zoom_divisor_ = 2;
+  bool zoomed_in_ = false;
+  ZoomView zoom_view_ = ZoomView::Toggle;
+  double click_x_ = 0, click_y_ = 0;
+  geom::Rect sheet_rect_;
+  geom::Rect frame_rect_;
+  int wheel_rest_v_ = 0, wheel_rest_h_ = 0, wheel_rest_zoom_ = 0;
+  TextMatch mark_;
+};
+
+}  // namespace vurna

@@ -1,0 +1,28 @@
+// A folder of a test's own under the system's temporary folder, with a name
+// no other test (nor another run of the suite) can have, removed with all
+// it holds when the TempFolder goes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vurna::test {
+
+class TempFolder {
+ public:
+  // prefix starts the folder's name ("vurna-cmd" gives vurna-cmd-XXXXXX).
+  explicit TempFolder(const std::string& prefix = "vurna-test");
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  // The path of name inside the folder.
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace vurna::test
