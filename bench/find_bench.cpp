@@ -37,6 +37,14 @@ F_PRINT& report_window() {
   return **window;
 }
 
+// Closes the find bar and turns back to page 1, outside the timing.
+void start_over(benchmark::State& state, F_PRINT& w, FindBar& bar) {
+  state.PauseTiming();
+  bar.close_bar();
+  w.go_first_page();
+  state.ResumeTiming();
+}
+
 // From page 1: a word of the report's own vocabulary (found on the first
 // page) and one that only the last line holds (the whole report searched).
 void BM_FindFirstMatch(benchmark::State& state) {
@@ -44,10 +52,7 @@ void BM_FindFirstMatch(benchmark::State& state) {
   const QString query = state.range(0) == 0 ? QStringLiteral("kingsport") : QStringLiteral("auditor");
   FindBar* bar = w.find_bar();
   for (auto _ : state) {
-    state.PauseTiming();
-    bar->close_bar();
-    w.go_first_page();
-    state.ResumeTiming();
+    start_over(state, w, *bar);
     bar->search(query, false);
     benchmark::DoNotOptimize(bar->current());
   }
@@ -79,10 +84,7 @@ void BM_FindCountAll(benchmark::State& state) {
   F_PRINT& w = report_window();
   FindBar* bar = w.find_bar();
   for (auto _ : state) {
-    state.PauseTiming();
-    bar->close_bar();
-    w.go_first_page();
-    state.ResumeTiming();
+    start_over(state, w, *bar);
     bar->search(QStringLiteral("total"), false);
     while (bar->counting()) QCoreApplication::processEvents();
   }
