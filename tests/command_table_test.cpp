@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +85,25 @@ TEST(CommandTable, FuzzDictionaryHoldsEveryCommandWordAndNoOther) {
     if (!is_command_entry(e)) continue;
     EXPECT_TRUE(words.count(e)) << "no command is \"" << e << '"';
   }
+}
+
+// The manual page of the command language describes every command of the
+// table under its Commands heading, and names no other.
+TEST(CommandTable, TheManualPageDescribesEveryCommandWord) {
+  std::ifstream in(VURNA_REPORT_MANUAL);
+  ASSERT_TRUE(in) << VURNA_REPORT_MANUAL;
+  std::set<std::string> described;
+  bool in_commands = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("#", 0) == 0) in_commands = line == "## Commands";
+    if (!in_commands || line.empty() || line[0] != '*') continue;  // a term line
+    static const std::regex word(R"(\*([A-Z]+)[(*])");
+    for (std::sregex_iterator m(line.begin(), line.end(), word), end; m != end; ++m)
+      described.insert((*m)[1].str());
+  }
+  std::set<std::string> words;
+  for (const CommandRule& c : kCommands) words.insert(std::string(c.word));
+  EXPECT_EQ(described, words);
 }
 
 TEST(CommandTable, EveryItemCommandAddsItsKindAndIsWrittenBackAsSent) {
