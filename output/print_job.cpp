@@ -42,19 +42,30 @@ void replay_page(const Report& report, int32_t p, PrinterDevice& printer) {
   }
 }
 
-// Opens output page number n (0-based) for report page p.
-void open_page(const Report& report, int32_t p, size_t n, int32_t width, PrinterDevice& printer) {
-  if (n > 0) printer.new_page();
+// Opens report page p as the document's first page or as a later one,
+// exactly as it opens in a print of the whole report: with the line width
+// of the last LINEWIDTH before it, and after the first page through the
+// PAGE item that ends the page before (the single blank in that item's
+// font, then the position (0, 0)). The document opens even when nothing
+// is drawn on the page, so that every page chosen comes out.
+void open_page(const Report& report, int32_t p, bool first, int32_t width, PrinterDevice& printer) {
   printer.set_line_width(width);
-  if (p > 1) {
-    // The page break's single blank, in the font of the PAGE item before.
-    const ReportItem brk = report.item(report.page_start(p) - 1);
-    printer.set_font_name(brk.font_name);
-    printer.set_font_size(brk.font_size);
-    printer.print_line(" ");
+  if (first) {
+    printer.open_document();
+    printer.set_current_x(0);  // where a document begins
+    printer.set_current_y(0);
   }
-  printer.set_current_x(0);
-  printer.set_current_y(0);
+  if (p == 1) {
+    if (!first) printer.new_page();
+    return;
+  }
+  const ReportItem brk = report.item(report.page_start(p) - 1);
+  if (!first) {
+    RPT_printitem(brk, printer);  // the page break itself
+    return;
+  }
+  RPT_printfont(brk, printer);
+  prn_page_blank(printer);
 }
 
 bool read_page_number(std::string_view text, int32_t& page) {
@@ -123,8 +134,8 @@ bool parse_page_spans(const std::string& text, std::vector<PageSpan>& spans, std
 DialogOutcome print_job(const Report& report, PrinterDevice& printer, PrinterDialog& diag,
                         const PageProgress& progress) {
   DialogOutcome outcome =
-      prn_start(printer, round_half_even_i16(report.page_width()),
-                round_half_even_i16(report.page_height()), report.orientation(), diag);
+      prn_start(printer, round_half_even_i32(report.page_width()),
+                round_half_even_i32(report.page_height()), report.orientation(), diag);
   if (outcome.kind != DialogOutcome::Accepted) return outcome;
   const PrintChoice choice = printer.print_choice();
   const std::vector<int32_t> pages = chosen_pages(choice, report.page_count());
@@ -133,10 +144,9 @@ DialogOutcome print_job(const Report& report, PrinterDevice& printer, PrinterDia
       page_sequence(pages, by_hand ? choice.copies : 1, choice.collate);
   const std::vector<int32_t> widths =
       widths_at_page_starts(report, pages.empty() ? 1 : pages.back());
-  const bool any_item = report.item_count() > 0;
-  for (size_t n = 0; n < seq.size() && any_item; ++n) {
+  for (size_t n = 0; n < seq.size(); ++n) {
     const int32_t p = seq[n];
-    open_page(report, p, n, widths[static_cast<size_t>(p - 1)], printer);
+    open_page(report, p, n == 0, widths[static_cast<size_t>(p - 1)], printer);
     replay_page(report, p, printer);
     if (progress && !progress(static_cast<int64_t>(n + 1), static_cast<int64_t>(seq.size()))) {
       printer.abandon_document();

@@ -1,10 +1,15 @@
-// A print job: the report's chosen pages, in the chosen number of copies,
-// collated or not, as one document, with progress and Cancel between pages.
+// The one print loop: the report's chosen pages (every page by default), in
+// the chosen number of copies, collated or not, as one document, with
+// progress and Cancel between pages. The window, vurna-render and
+// RPT_printall all print through print_job.
 //
-// Each page is replayed from its first item on its own, as it comes out of
-// a whole print: it starts at (0, 0) (a page after the first with the single
-// blank of the page break), and lines take the width of the last LINEWIDTH
-// before the page (1 when there was none).
+// Each page is replayed from its first item on its own and comes out exactly
+// as in a print of the whole report: a page after the first begins with the
+// PAGE item that ends the page before (its single blank, in that item's
+// font), every page at (0, 0), and lines take the width of the last
+// LINEWIDTH before the page (1 when there was none: a document does not
+// inherit the width of an earlier print). Every page chosen comes out, blank
+// when nothing is drawn on it, so an empty report prints one blank page.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +39,8 @@ bool parse_page_spans(const std::string& text, std::vector<PageSpan>& spans, std
 
 // Shows the dialog; unless it is cancelled or fails, prints the pages and
 // copies that the printer's print_choice() holds as one document in the
-// report's own orientation. Cancel from progress abandons the document: no
+// report's own orientation. progress is told after each page, never before
+// the dialog was accepted. Cancel from progress abandons the document: no
 // job reaches the printer and no file is written. Returns Accepted when the
 // document was handed over, Cancelled, or Failed with the printer's reason.
 DialogOutcome print_job(const Report& report, PrinterDevice& printer, PrinterDialog& diag,

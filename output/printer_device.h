@@ -25,6 +25,14 @@ struct PrintChoice {
   bool collate = true;  // 1 2 3 1 2 3 rather than 1 1 2 2 3 3
 };
 
+// Where the last document went: a spooler's queue and the job's id there,
+// or a file. All empty when nothing was handed over.
+struct Delivery {
+  std::string queue;  // the queue's name
+  std::string job;    // the spooler's request id ("QUEUE-7")
+  std::string file;   // the file written
+};
+
 class PrinterDevice : public DrawingTarget, public PrinterPageSetup {
  public:
   // Boxes are drawn as outlines only.
@@ -34,6 +42,9 @@ class PrinterDevice : public DrawingTarget, public PrinterPageSetup {
   virtual void box_corners(double x1, double y1, double x2, double y2) = 0;
   // Draws the picture at its natural size with its top-left at (x, y).
   virtual void paint_picture(const Picture& picture, double x, double y) = 0;
+  // Opens the document unless one is open, without drawing anything, so
+  // that a page on which nothing is drawn still comes out as a blank page.
+  virtual void open_document() {}
   // Ends the page and opens the next; the position becomes (0, 0).
   virtual void new_page() = 0;
   // Ends the document and hands it to the printer; the position becomes
@@ -42,6 +53,8 @@ class PrinterDevice : public DrawingTarget, public PrinterPageSetup {
   // Why the last document could not be produced; empty when it was, or when
   // the device cannot tell (a spooler may still fail the job later).
   virtual std::string output_error() const { return {}; }
+  // Where the last document handed over went.
+  virtual Delivery last_delivery() const { return {}; }
 
   // The pages, copies and collation chosen for the next document.
   virtual PrintChoice print_choice() const { return {}; }

@@ -20,7 +20,7 @@ void switch_word(std::string_view m, Set&& set) {
 
 }  // namespace
 
-DialogOutcome prn_start(PrinterDevice& printer, int16_t width, int16_t height,
+DialogOutcome prn_start(PrinterDevice& printer, int32_t width, int32_t height,
                         std::string_view orientation, PrinterDialog& diag) {
   const DialogOutcome outcome = diag.run();
   if (outcome.kind != DialogOutcome::Accepted) return outcome;
@@ -38,7 +38,7 @@ void prn_orientation(PrinterDevice& printer, std::string_view m) {
 
 void prn_font_name(PrinterDevice& printer, std::string_view name) { printer.set_font_name(name); }
 
-void prn_font_size(PrinterDevice& printer, int16_t n) { printer.set_font_size(n); }
+void prn_font_size(PrinterDevice& printer, int32_t n) { printer.set_font_size(n); }
 
 void prn_bold(PrinterDevice& printer, std::string_view m) {
   switch_word(m, [&](bool on) { printer.set_bold(on); });
@@ -52,40 +52,44 @@ void prn_underline(PrinterDevice& printer, std::string_view m) {
   switch_word(m, [&](bool on) { printer.set_underline(on); });
 }
 
-void prn_goto(PrinterDevice& printer, int16_t x, int16_t y) {
+void prn_goto(PrinterDevice& printer, int32_t x, int32_t y) {
   printer.set_current_x(x);
   printer.set_current_y(y);
 }
 
 void prn_print(PrinterDevice& printer, std::string_view text) { printer.print_line(text); }
 
-void prn_print_at(PrinterDevice& printer, std::string_view text, int16_t x) {
+void prn_print_at(PrinterDevice& printer, std::string_view text, int32_t x) {
   printer.set_current_x(x);
   printer.print_line(text);
 }
 
-void prn_print_to(PrinterDevice& printer, std::string_view text, int16_t x) {
+void prn_print_to(PrinterDevice& printer, std::string_view text, int32_t x) {
   printer.set_current_x(x - printer.text_width(text));
   printer.print_line(text);
 }
 
-void prn_skip(PrinterDevice& printer, int16_t n) { skip_lines(printer, n); }
+void prn_skip(PrinterDevice& printer, int32_t n) { skip_lines(printer, n); }
 
-void prn_line(PrinterDevice& printer, int16_t x, int16_t y) { printer.line_to(x, y); }
+void prn_line(PrinterDevice& printer, int32_t x, int32_t y) { printer.line_to(x, y); }
 
-void prn_box(PrinterDevice& printer, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void prn_box(PrinterDevice& printer, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   printer.box_corners(x1, y1, x2, y2);
 }
 
 void prn_line_width(PrinterDevice& printer, int32_t n) {
-  // The printer takes widths within 16 bits; a larger one prints as wide as
-  // it can.
+  // Widths are held within 16 bits, as on the sheet; a larger one prints as
+  // wide as it can.
   printer.set_line_width(std::clamp(n, 1, 32767));
 }
 
 void prn_new_page(PrinterDevice& printer) {
   printer.new_page();
-  printer.print_line(" ");  // the new page has output of its own
+  prn_page_blank(printer);
+}
+
+void prn_page_blank(PrinterDevice& printer) {
+  printer.print_line(" ");
   printer.set_current_x(0);
   printer.set_current_y(0);
 }

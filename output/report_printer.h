@@ -1,9 +1,6 @@
-// Prints a whole report on the printer, through the printer dialog.
+// The report printer: each report item as the printer routines print it,
+// and the whole report as one document.
 #pragma once
-
-#include <cstdint>
-#include <functional>
-#include <string>
 
 #include "output/dialog_types.h"
 #include "output/printer_device.h"
@@ -11,19 +8,17 @@
 
 namespace vurna {
 
-// Told the index of each item before it is printed, and the item count.
-using PrintProgress = std::function<void(int32_t item, int32_t item_count)>;
-
-// Shows the dialog and, unless it was cancelled or failed, replays every
-// item of the report on the printer as one document in the report's own
-// orientation. Returns the dialog's outcome so that the caller can report a
-// failure; a document that the printer could not produce comes back as
-// Failed with the printer's description.
+// Shows the dialog and, unless it was cancelled or failed, prints the
+// report as one document in the report's own orientation: every page,
+// unless the dialog left a choice of pages or copies on the printer. It is
+// print_job (output/print_job.h) without progress: the one print loop.
+// A document that the printer could not produce comes back as Failed with
+// the printer's description.
 DialogOutcome RPT_printall(const Report& report, PrinterDevice& printer, PrinterDialog& diag);
-DialogOutcome RPT_printall(const Report& report, PrinterDevice& printer, PrinterDialog& diag,
-                           const PrintProgress& progress);
 
-// One item as RPT_printall prints it: its font, then its routine.
+// One item as a print prints it: its font, then its routine.
 void RPT_printitem(const ReportItem& item, PrinterDevice& printer);
+// Only the item's font, at full size.
+void RPT_printfont(const ReportItem& item, PrinterDevice& printer);
 
 }  // namespace vurna

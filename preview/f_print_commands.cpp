@@ -7,6 +7,7 @@
 #include "preview/dialog_folder.h"
 #include "preview/f_print.h"
 #include "preview/hint_controller.h"
+#include "preview/print_status.h"
 #include "report/report_file.h"
 
 namespace vurna {
@@ -37,6 +38,7 @@ void F_PRINT::set_read_commands_enabled(bool on) {
 
 void F_PRINT::PVW_openfile() {
   if (read_.running() || opening_) return;
+  show_print_status(*this, {});
   opening_ = true;
   b_open_->setEnabled(false);
   m_open_->setEnabled(false);
@@ -64,6 +66,7 @@ void F_PRINT::open_path(const QString& path) {
 
 void F_PRINT::PVW_savefile() {
   if (read_.running()) return;  // the report is not complete yet
+  show_print_status(*this, {});
   FileChoice choice;
   const FileDialogSettings settings =
       report_file_settings(QStringLiteral("Save File ..."), dialog_folder_);
@@ -103,10 +106,12 @@ QString F_PRINT::job_name() const {
 
 void F_PRINT::print_report() {
   if (read_.running() || print_.running()) return;  // the report is not complete yet, or printing
+  show_print_status(*this, {});
   PrintRun::Outcome printed;
   if (!life_.survives([&] { printed = print_.print(job_name(), current_page()); })) return;
   if (printed.end == PrintRun::End::Done && printed.outcome.kind == DialogOutcome::Failed)
     show_error(QString::fromStdString(printed.outcome.description));
+  show_print_status(*this, print_status_text(printed));
 }
 
 void F_PRINT::PVW_info(QPushButton* button, const QString& text) { hints_->show_hint(button, text); }

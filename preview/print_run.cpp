@@ -1,5 +1,7 @@
 #include "preview/print_run.h"
 
+#include <optional>
+
 #include "output/print_job.h"
 #include "preview/print_progress.h"
 
@@ -25,14 +27,17 @@ PrintRun::Outcome PrintRun::print(const QString& job_name, int32_t current_page)
   Outcome out{End::Done, {}};
   const auto go_on = life_.while_open(stop_);
   const bool survived = life_.survives([&] {
-    PrintProgressBox progress(window_);
+    std::optional<PrintProgressBox> progress;  // made after the dialog
     out.outcome = print_job(report_, printer_, *dialog, [&](int64_t done, int64_t all) {
-      return progress.advance(done, all) && go_on();
+      if (!progress) progress.emplace(window_);
+      return progress->advance(done, all) && go_on();
     });
+    out.stopped = progress.has_value() && out.outcome.kind == DialogOutcome::Cancelled;
   });
   if (!survived) return {End::WindowGone, {}};
   running_ = false;
   hold_commands_(false);
+  if (out.outcome.kind == DialogOutcome::Accepted) out.delivery = printer_.last_delivery();
   return out;
 }
 

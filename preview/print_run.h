@@ -1,6 +1,8 @@
 // A print from the window: the printer dialog, then the pages with the
-// progress box, which serves the event loop between pages. The window may
-// close meanwhile, which abandons the job.
+// progress box, which serves the event loop between pages. The box is made
+// only once the dialog was accepted, so that it never stands over the
+// dialog however long the user takes. The window may close meanwhile, which
+// abandons the job.
 #pragma once
 
 #include <QString>
@@ -26,6 +28,11 @@ class PrintRun {
   struct Outcome {
     End end = End::NotStarted;
     DialogOutcome outcome;
+    // Cancelled by Cancel on the progress box (rather than in the dialog):
+    // the pages drawn so far were thrown away.
+    bool stopped = false;
+    // Where an accepted job went.
+    Delivery delivery;
   };
 
   // hold_commands(true) while the job runs, (false) after it.

@@ -69,7 +69,6 @@ int write_pdf(const Options& o) {
   Report report;
   if (!read_report(o.report(), report, printer)) return kFileError;
   print_errors(report, stderr);
-  if (report.item_count() == 0) return fail("the report prints nothing: no PDF was written", kOutputError);
   return print_report(report, printer, o);
 }
 
@@ -84,10 +83,15 @@ int print_on_printer(const Options& o) {
   Report report;
   if (!read_report(o.report(), report, printer)) return kFileError;
   print_errors(report, stderr);
-  if (report.item_count() == 0) return fail("the report prints nothing: no job was sent", kOutputError);
   const int code = print_report(report, printer, o);
-  if (code == kOk) std::printf("request id is %s (1 file(s))\n", printer.last_job().c_str());
-  return code;
+  if (code != kOk) return code;
+  const std::string job = printer.last_delivery().job;
+  if (job.empty())
+    return fail("the spooler gave no request id for the job on '" +
+                    printer.qprinter().printerName().toStdString() + "'",
+                kOutputError);
+  std::printf("request id is %s (1 file(s))\n", job.c_str());
+  return kOk;
 }
 
 std::vector<int> pages_to_draw(const Options& o, const Report& report) {

@@ -249,6 +249,13 @@ void QtPrinterDevice::abandon_document() {
 
 std::string QtPrinterDevice::output_error() const { return error_; }
 
+Delivery QtPrinterDevice::last_delivery() const {
+  if (!error_.empty()) return {};
+  if (to_file()) return {{}, {}, printer_.outputFileName().toStdString()};
+  if (last_job_.empty()) return {};
+  return {printer_.printerName().toStdString(), last_job_, {}};
+}
+
 std::unique_ptr<Picture> QtPrinterDevice::load_picture(const std::string& path) {
   // A bitmap keeps the size it has on the screen.
   return load_qt_picture(path, 1440.0 / screen_logical_dpi());

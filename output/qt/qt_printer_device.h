@@ -70,10 +70,12 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   void set_fill_transparent() override;
   void box_corners(double x1, double y1, double x2, double y2) override;
   void paint_picture(const Picture& picture, double x, double y) override;
+  void open_document() override { painter(); }
   void new_page() override;
   void end_document() override;
   void abandon_document() override;
   std::string output_error() const override;
+  Delivery last_delivery() const override;
   PrintChoice print_choice() const override { return choice_; }
   bool makes_copies() const override;
   void set_document_name(const std::string& name) override { name_ = name; }

@@ -1,5 +1,6 @@
 // Fuzz target: any bytes read as a report file are drawn, page 1 on a small
-// sheet and the whole report printed to a PDF in memory. Nothing may crash,
+// sheet, and printed to a PDF in memory through the one print loop: the
+// whole report, then its last page alone in two copies. Nothing may crash,
 // and nothing may take long: run-fuzzers gives every input a time limit, so
 // that a loop a number drives counts as a finding.
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "output/print_job.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/report_printer.h"
@@ -81,16 +83,22 @@ void draw_first_page(const Report& report) {
   fuzz::check(label == page_label(1, report.page_count()), "page 1 is drawn and labelled");
 }
 
-void print_to_memory(const Report& report) {
+// Every report has a page at least, so a PDF is always written.
+void print_to_memory(const Report& report, const PrintChoice* choice) {
   MemoryFile pdf;
   if (!pdf.ok()) return;
   QtPrinterDevice printer;
   printer.print_to_pdf(pdf.path());
   AcceptingPrinterDialog dialog;
-  const DialogOutcome outcome = RPT_printall(report, printer, dialog);
+  DialogOutcome outcome;
+  if (choice == nullptr) {
+    outcome = RPT_printall(report, printer, dialog);
+  } else {
+    printer.set_print_choice(*choice);
+    outcome = print_job(report, printer, dialog);
+  }
   fuzz::check(outcome.kind == DialogOutcome::Accepted, "the PDF is made");
-  const std::string head = pdf.head(5);
-  fuzz::check(head.empty() || head == "%PDF-", "the output is a PDF");
+  fuzz::check(pdf.head(5) == "%PDF-", "the output is a PDF");
 }
 
 }  // namespace
@@ -106,6 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   feed_report_text(text, report, page_setup);
   fuzz::check_report(report);
   draw_first_page(report);
-  print_to_memory(report);
+  print_to_memory(report, nullptr);
+  const int32_t last = report.page_count();
+  const PrintChoice last_page_twice{{{last, last}}, 2, false};
+  print_to_memory(report, &last_page_twice);
   return 0;
 }

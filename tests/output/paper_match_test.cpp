@@ -65,14 +65,25 @@ QImage sheet_page(const Report& report, double zoom) {
   return sheet.image().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage paper_page(const Report& report, double zoom, const QString& pdf) {
+// Page n of a PDF at the given resolution, in grey.
+QImage pdf_page_image(const QString& pdf, int n, const QString& dpi) {
+  const QString page = QString::number(n);
+  const ProcessResult r = run_program("pdftoppm", {"-r", dpi, "-gray", "-f", page, "-l", page, pdf});
+  return QImage::fromData(QByteArray::fromStdString(r.out), "PGM").convertToFormat(QImage::Format_RGB32);
+}
+
+// Prints the pages that choice selects (all by default) to the PDF.
+void print_pdf(const Report& report, const QString& pdf, const PrintChoice& choice = {}) {
   QtPrinterDevice printer;
   printer.print_to_pdf(pdf);
+  printer.set_print_choice(choice);
   AcceptingPrinterDialog dialog;
   EXPECT_EQ(print_job(report, printer, dialog).kind, DialogOutcome::Accepted);
-  const QString dpi = QString::number(kSheetDpi / zoom, 'f', 4);
-  const ProcessResult r = run_program("pdftoppm", {"-r", dpi, "-gray", "-f", "1", "-l", "1", pdf});
-  return QImage::fromData(QByteArray::fromStdString(r.out), "PGM").convertToFormat(QImage::Format_RGB32);
+}
+
+QImage paper_page(const Report& report, double zoom, const QString& pdf) {
+  print_pdf(report, pdf);
+  return pdf_page_image(pdf, 1, QString::number(kSheetDpi / zoom, 'f', 4));
 }
 
 Report report_of(const std::vector<std::string>& commands) {
@@ -111,6 +122,13 @@ TEST(PaperMatch, TextRowsLandWhereThePaperPutsThem) {
       {"60 lines of 9 pt", flowing("9", 60)},
       {"50 lines of 8 pt", flowing("8", 50)},
       {"30 lines of 11 pt", flowing("11", 30)},
+      // Units past 16 bits: the paper puts them where the sheet does.
+      {"a page of 100000 units",
+       {"SETPAGE(100000,100000,VERTICAL)", "GOTOXY(10000,10000)", "PRINT(Total due)",
+        "GOTOXY(50000,50000)", "PRINT(Centre)", "PRINTTO(90000,Right edge)"}},
+      {"a box on a page of 100000 units",
+       {"SETPAGE(100000,100000,VERTICAL)", "SETLINEWIDTH(3)", "GOTOXY(10000,20000)",
+        "BOX(90000,80000)"}},
       {"columns with PRINTAT and PRINTTO",
        {"SETPAGE(80,60,VERTICAL)", "SETFONTSIZE(9)", "GOTOXY(0,40)", "PRINTAT(7,Amount 1234.56)",
         "PRINTTO(70,Amount 1234.56)", "PRINTAT(7,Amount 1234.56)", "PRINTTO(70,Amount 1234.56)"}},
@@ -148,5 +166,28 @@ TEST(PaperMatch, HugeFontsStayOnThePaper) {
     EXPECT_GT(ink.top, 0.1 * size);
     EXPECT_LT(ink.top, 0.3 * size);
     EXPECT_LT(ink.left, 0.05 * size);
+  }
+}
+
+TEST(PaperMatch, APageAloneIsPixelForPixelThatPageOfTheWholePrint) {
+  QTemporaryDir dir;
+  // Underlined text when each page breaks, so that the page break's blank
+  // leaves its mark; a line width set on page 1 for page 2.
+  const Report report = report_of(
+      {"SETPAGE(80,60,VERTICAL)", "SETFONTUNDERLINE(ON)", "SETLINEWIDTH(6)", "GOTOXY(5,5)",
+       "PRINT(First page)", "PAGE", "SETFONTSIZE(16)", "PRINT(Second page)", "LINE(70,50)",
+       "PAGE", "SETFONTUNDERLINE(OFF)", "GOTOXY(10,10)", "PRINT(Third page)", "BOX(60,40)"});
+  const QString whole = dir.filePath("whole.pdf");
+  print_pdf(report, whole);
+  ASSERT_EQ(pdf_pages(whole).size(), 3u);
+  for (int p = 1; p <= 3; ++p) {
+    SCOPED_TRACE("page " + std::to_string(p));
+    const QString alone = dir.filePath(QString("alone-%1.pdf").arg(p));
+    print_pdf(report, alone, PrintChoice{{{p, p}}, 1, true});
+    ASSERT_EQ(pdf_pages(alone).size(), 1u);
+    const QImage in_whole = pdf_page_image(whole, p, "300");
+    const QImage by_itself = pdf_page_image(alone, 1, "300");
+    ASSERT_FALSE(in_whole.isNull());
+    EXPECT_EQ(in_whole, by_itself);
   }
 }

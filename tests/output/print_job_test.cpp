@@ -2,6 +2,8 @@
 // and Cancel between pages.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "output/print_job.h"
 #include "recording_devices.h"
 #include "report_builder.h"
@@ -29,6 +31,22 @@ std::string printed(const RecordingPrinter& printer) {
   for (const Call& c : printer.calls) {
     if (c.op == "new_page") out += "|";
     if (c.op == "text" && c.text != " ") out += c.text;
+  }
+  return out;
+}
+
+// The calls that drew document page n, each with its state, in order; the
+// page break's own new_page left out.
+std::vector<std::string> page_calls(const RecordingPrinter& printer, int n) {
+  std::vector<std::string> out;
+  for (const Call& c : printer.calls) {
+    if (c.page != n || c.op == "new_page" || c.op == "end_document") continue;
+    std::ostringstream line;
+    line << c.op << " '" << c.text << "' " << c.x << "," << c.y << " " << c.x2 << "," << c.y2
+         << " " << c.font.name << " " << c.font.size << (c.font.bold ? " bold" : "")
+         << (c.font.italic ? " italic" : "") << (c.font.underline ? " underline" : "")
+         << " width " << c.width;
+    out.push_back(line.str());
   }
   return out;
 }
@@ -81,6 +99,73 @@ TEST(PrintJob, APageStartsAsItDoesInAWholePrint) {
   EXPECT_EQ(printer.calls[1].y, 0);
   EXPECT_EQ(printer.calls[2].op, "line");
   EXPECT_EQ(printer.calls[2].width, 7);
+}
+
+TEST(PrintJob, APageAloneIsThatPageOfTheWholePrint) {
+  // Fonts and widths change on every page; page 3 draws nothing but its
+  // page break's blank.
+  const Report report = build_report(
+      {"SETFONTUNDERLINE(ON)", "SETLINEWIDTH(3)", "GOTOXY(4,4)", "PRINT(a)", "LINE(5,5)", "PAGE",
+       "SETFONTBOLD(ON)", "SETFONTSIZE(14)", "PRINT(b)", "BOX(9,9)", "PAGE", "SETLINEWIDTH(7)",
+       "SETFONTUNDERLINE(OFF)", "PAGE", "SETFONTNAME(Courier New)", "LINE(9,9)"});
+  ChoosingPrinter whole;
+  ScriptedDialog dialog({DialogOutcome::Accepted, {}});
+  ASSERT_EQ(print_job(report, whole, dialog).kind, DialogOutcome::Accepted);
+  ASSERT_EQ(whole.pages_in_last_document, 4);
+  for (int p = 1; p <= 4; ++p) {
+    SCOPED_TRACE("page " + std::to_string(p));
+    ChoosingPrinter alone;
+    alone.set_line_width(9);  // left by an earlier print
+    alone.set_current_x(30);
+    alone.choice = {{{p, p}}, 2, true};  // two copies: the second opens as a later page
+    ASSERT_EQ(print_job(report, alone, dialog).kind, DialogOutcome::Accepted);
+    ASSERT_EQ(alone.pages_in_last_document, 2);
+    EXPECT_EQ(page_calls(alone, 1), page_calls(whole, p));
+    EXPECT_EQ(page_calls(alone, 2), page_calls(whole, p));
+  }
+  // The blank that opens page 2 is underlined, as the PAGE item before it.
+  ASSERT_FALSE(page_calls(whole, 2).empty());
+  EXPECT_EQ(page_calls(whole, 2)[0], "text ' ' 0,0 0,0 Arial 10 underline width 3");
+}
+
+TEST(PrintJob, EveryChosenPageComesOutEvenWhenNothingIsDrawnOnIt) {
+  const struct {
+    const char* name;
+    std::initializer_list<std::string_view> commands;
+    std::vector<PageSpan> pages;
+    int pages_out;
+  } cases[] = {
+      {"an empty report", {}, {}, 1},
+      {"a report that only moves", {"GOTOXY(10,10)", "SETFONTBOLD(ON)"}, {}, 1},
+      {"an empty first page chosen", {"GOTOXY(1,1)", "PAGE", "PRINT(b)"}, {{1, 1}}, 1},
+      {"an empty first page twice", {"PAGE", "PRINT(b)", "PAGE"}, {{1, 1}, {3, 3}}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChoosingPrinter printer;
+    printer.choice.pages = c.pages;
+    ScriptedDialog dialog({DialogOutcome::Accepted, {}});
+    ASSERT_EQ(print_job(build_report(c.commands), printer, dialog).kind, DialogOutcome::Accepted);
+    EXPECT_EQ(printer.documents, 1);
+    EXPECT_EQ(printer.pages_in_last_document, c.pages_out);
+  }
+}
+
+TEST(PrintJob, ProgressOnlyAfterTheDialogWasAccepted) {
+  for (const DialogOutcome& answer : {DialogOutcome{DialogOutcome::Cancelled, {}},
+                                      DialogOutcome{DialogOutcome::Failed, "no printer"},
+                                      DialogOutcome{DialogOutcome::Accepted, {}}}) {
+    ChoosingPrinter printer;
+    ScriptedDialog dialog(answer);
+    std::vector<int> shown_at_progress;
+    (void)print_job(build_report(kFourPages), printer, dialog, [&](int64_t, int64_t) {
+      shown_at_progress.push_back(dialog.shown);
+      return true;
+    });
+    const std::vector<int> expected =
+        answer.kind == DialogOutcome::Accepted ? std::vector<int>{1, 1, 1, 1} : std::vector<int>{};
+    EXPECT_EQ(shown_at_progress, expected) << answer.kind;
+  }
 }
 
 TEST(PrintJob, CancelAbandonsTheDocument) {

@@ -169,6 +169,7 @@ class RecordingPrinter : public RecordingTarget<PrinterDevice> {
     open();
     RecordingTarget::line_to(x, y);
   }
+  void open_document() override { open(); }
   void new_page() override {
     open();
     ++page_;

@@ -47,13 +47,15 @@ TEST(ReportPrinter, CancelOrFailurePrintsNothingAndChangesNothing) {
   }
 }
 
-TEST(ReportPrinter, EmptyReportShowsTheDialogAndEndsWithoutDrawing) {
+TEST(ReportPrinter, EmptyReportShowsTheDialogAndPrintsItsOneBlankPage) {
   RecordingPrinter printer;
   ScriptedDialog dialog(kOk);
   EXPECT_EQ(RPT_printall(build_report({}), printer, dialog).kind, DialogOutcome::Accepted);
   EXPECT_EQ(dialog.shown, 1);
-  EXPECT_TRUE(printer.calls.empty());
-  EXPECT_EQ(printer.documents, 0);
+  ASSERT_EQ(printer.calls.size(), 1u);  // nothing drawn before the end
+  EXPECT_EQ(printer.calls[0].op, "end_document");
+  EXPECT_EQ(printer.documents, 1);
+  EXPECT_EQ(printer.pages_in_last_document, 1);
 }
 
 TEST(ReportPrinter, ReportOrientationWinsOverTheDialog) {
@@ -79,7 +81,8 @@ TEST(ReportPrinter, ScaleFromWholePageSizeAndTransparentFill) {
     double w, h;
   } cases[] = {{"SETPAGE(80.5,60,VERTICAL)", 80, 60},
                {"SETPAGE(81.5,60.5,VERTICAL)", 82, 60},
-               {"SETPAGE(100000,-100000,VERTICAL)", 32767, -32768}};
+               {"SETPAGE(100000,-100000,VERTICAL)", 100000, -100000},
+               {"SETPAGE(3e9,60,VERTICAL)", 2147483647, 60}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setpage);
     const RecordingPrinter printer = print(build_report({c.setpage}));
@@ -108,9 +111,12 @@ TEST(ReportPrinter, PositionsAreWholeUnits) {
       {"skip(0) one line, skip(-1) none, skip(2) three",
        {"SKIP(0)", "SKIP(-1)", "PRINT(a)", "SKIP(2)"},
        {{"", {0, 0}}, {"a", {0, 2}}, {"", {0, 4}}, {"", {0, 6}}, {"", {0, 8}}}},
-      {"values past 16 bits are clamped, never wrapped",
+      {"values past 16 bits stay as they are, as on the sheet",
        {"GOTOXY(40000,-40000)", "PRINT(a)", "PRINTAT(1e9,b)", "PRINTTO(-70000,c)"},
-       {{"a", {32767, -32768}}, {"b", {32767, -32766}}, {"c", {-32769, -32764}}}},
+       {{"a", {40000, -40000}}, {"b", {1e9, -39998}}, {"c", {-70001, -39996}}}},
+      {"values past 32 bits are clamped, never wrapped",
+       {"GOTOXY(3e9,-3e9)", "PRINT(a)", "PRINTAT(-1e300,b)"},
+       {{"a", {2147483647, -2147483648.0}}, {"b", {-2147483648.0, -2147483646.0}}}},
   };
   for (const Case& c : cases) {
     const RecordingPrinter printer = print(build_report(c.commands));
@@ -129,13 +135,13 @@ TEST(ReportPrinter, LinesAndBoxesFromTheWholeCurrentPosition) {
   const auto boxes = printer.of("box");
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(corners(boxes[0]), std::vector<double>({0, 8, 20, 30}));
-  EXPECT_EQ(corners(boxes[1]), std::vector<double>({1, 1, -32768, 2}));
+  EXPECT_EQ(corners(boxes[1]), std::vector<double>({1, 1, -40000, 2}));
   const auto lines = printer.of("line");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(corners(lines[0]), std::vector<double>({20, 30, 32767, 4}));
+  EXPECT_EQ(corners(lines[0]), std::vector<double>({20, 30, 40000, 4}));
 }
 
-TEST(ReportPrinter, LineWidthAtLeastOneAndCarriedOver) {
+TEST(ReportPrinter, LineWidthAtLeastOneAndNotTakenFromAnEarlierPrint) {
   const Report report = build_report({"LINE(1,1)", "SETLINEWIDTH(0)", "LINE(2,2)",
                                       "SETLINEWIDTH(7)", "LINE(3,3)", "SETLINEWIDTH(-2)",
                                       "LINE(4,4)", "SETLINEWIDTH(1e9)", "LINE(5,5)"});
@@ -145,7 +151,9 @@ TEST(ReportPrinter, LineWidthAtLeastOneAndCarriedOver) {
   ASSERT_EQ(RPT_printall(report, printer, dialog).kind, DialogOutcome::Accepted);
   std::vector<int> widths;
   for (const Call& l : printer.of("line")) widths.push_back(l.width);
-  EXPECT_EQ(widths, (std::vector<int>{4, 1, 7, 1, 32767}));
+  // A document starts with width 1, so that a print does not depend on
+  // what another window printed before.
+  EXPECT_EQ(widths, (std::vector<int>{1, 1, 7, 1, 32767}));
 }
 
 TEST(ReportPrinter, PageItemsBreakPagesWithASingleBlank) {
@@ -238,28 +246,24 @@ TEST(ReportPrinter, PicturesAtNaturalSizeAndSkippedWhenUnreadable) {
   EXPECT_EQ(unreadable.documents, 1);
 }
 
-TEST(ReportPrinter, ProgressForEveryItemAndFailedDocumentsReported) {
+TEST(ReportPrinter, FailedDocumentsReported) {
   struct FailingPrinter : RecordingPrinter {
     std::string output_error() const override { return "Cannot write the file 'x.pdf'"; }
   };
   const Report report = build_report({"PRINT(a)", "PAGE", "PRINT(b)"});
   FailingPrinter printer;
   ScriptedDialog dialog(kOk);
-  std::vector<int32_t> seen;
-  const DialogOutcome got = RPT_printall(report, printer, dialog, [&](int32_t i, int32_t n) {
-    EXPECT_EQ(n, 3);
-    seen.push_back(i);
-  });
-  EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3}));
+  const DialogOutcome got = RPT_printall(report, printer, dialog);
   EXPECT_EQ(got.kind, DialogOutcome::Failed);
   EXPECT_EQ(got.description, "Cannot write the file 'x.pdf'");
+  EXPECT_EQ(printer.pages_in_last_document, 2);
 }
 
 TEST(ReportPrinter, HugeSkipsMoveInOneStepPastThePage) {
-  // The printer takes 16-bit counts: SKIP(1e9) is 32768 lines of 2 units.
+  // SKIP(1e9) is 1e9 + 1 lines of 2 units, as on the sheet.
   const RecordingPrinter printer = print(build_report({"SKIP(1e9)", "PRINT(after)"}));
   const auto t = printer.of("text");
   ASSERT_EQ(t.size(), 257u);
   EXPECT_EQ(t.back().text, "after");
-  EXPECT_DOUBLE_EQ(t.back().y, 32768 * 2);
+  EXPECT_DOUBLE_EQ(t.back().y, (1e9 + 1) * 2);
 }
