@@ -79,7 +79,8 @@ bool take_option(int c, const char* arg, Options& o, Seen& seen, std::string& er
     case kZoom: {
       seen.zoom = true;
       const auto v = parse_number(arg);
-      if (!v || *v <= 0 || *v > 100) return error = "--zoom takes a divisor greater than 0 (1 is full size)", false;
+      if (!v || *v <= 0 || *v > 100)
+        return error = "--zoom takes a divisor greater than 0 and at most 100 (1 is full size)", false;
       o.zoom = *v;
       return true;
     }

@@ -79,6 +79,8 @@ int print_on_printer(const Options& o) {
       return fail("there is no printer named '" + o.printer + "'", kOutputError);
   } else if (!printer.printer_available()) {
     return fail("no printer is available", kOutputError);
+  } else if (!printer.default_refusal().empty()) {
+    return fail(printer.default_refusal() + "; name one with --printer", kOutputError);
   }
   Report report;
   if (!read_report(o.report(), report, printer)) return kFileError;

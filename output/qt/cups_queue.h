@@ -14,13 +14,23 @@ struct SpoolAnswer {
   std::string error;  // why it did not, otherwise
 };
 
+// The queue a job goes to when nobody names one, found as lp finds it:
+// LPDEST or PRINTER, the user's lpoptions, the spooler's default. Without
+// one, refusal says why and names the queues there are.
+struct DefaultQueue {
+  std::string name;     // "" when there is none
+  std::string refusal;  // why there is none
+};
+DefaultQueue default_queue();
+
 // Why the queue cannot take a job now ("" when it can): there is no such
 // queue, it is not accepting jobs, or it is stopped.
 std::string queue_refusal(const std::string& queue);
 
-// Submits the PDF file to the queue as one job named title, with the
-// options (copies, collate, sides, ...); the spooler's answer comes back.
-SpoolAnswer submit_pdf(const std::string& queue, const std::string& pdf_path,
-                       const std::string& title, const SpoolOptions& options);
+// Submits the PDF that the open file descriptor pdf holds (read from its
+// start) to the queue as one job named title, with the options (copies,
+// collate, sides, ...); the spooler's answer comes back.
+SpoolAnswer submit_pdf(const std::string& queue, int pdf, const std::string& title,
+                       const SpoolOptions& options);
 
 }  // namespace vurna

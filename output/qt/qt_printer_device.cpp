@@ -1,13 +1,18 @@
 #include "output/qt/qt_printer_device.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QPrintEngine>
 #include <QPrinterInfo>
-#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "output/output_file.h"
 #include "output/qt/cups_queue.h"
@@ -25,17 +30,39 @@ QPageLayout::Orientation qt_orientation(int o) {
   return o == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-// A fresh name for the temporary PDF of a spooler job.
-std::string spool_file_name() {
-  static std::atomic<unsigned> serial{0};
-  return (QDir::tempPath() + "/vurna-job-" + QString::number(::getpid()) + "-" +
-          QString::number(serial++) + ".pdf")
-      .toStdString();
+// An unnamed file for the spooler's copy of a job: no other user can open
+// it, and no name in a shared folder can be taken before it is made. The
+// user's runtime folder is preferred to the temporary folder. Where the file
+// system has no unnamed files, a file of a random name and mode 0600 is made
+// and its name removed at once. -1 with the reason in error on failure.
+int open_spool_file(std::string& error) {
+  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
+  const QByteArray dir = QFile::encodeName(folder);
+  int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  QByteArray name = dir + "/vurna-job-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot make the print job's file in " + folder.toStdString() + ": " + std::strerror(errno);
+    return -1;
+  }
+  ::unlink(name.constData());
+  return fd;
 }
 
-// The spooler's options for the dialog's choices.
+// Qt's print dialog keeps the CUPS options it sets (page set, pages per
+// sheet and their layout, job options, the printer's own options from
+// Properties) on the printer's engine under this key, as name, value, ...
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// The spooler's options for every choice the dialog stores. Where the
+// dialog's options name the same option, the later one holds.
 SpoolOptions spool_options(const QPrinter& printer, const PrintChoice& choice) {
   SpoolOptions o;
+  const QStringList dialog = printer.printEngine()->property(kCupsOptions).toStringList();
+  for (qsizetype i = 0; i + 1 < dialog.size(); i += 2)
+    o.emplace_back(dialog[i].toStdString(), dialog[i + 1].toStdString());
   o.emplace_back("copies", std::to_string(std::max(choice.copies, 1)));
   o.emplace_back("collate", choice.collate ? "true" : "false");
   o.emplace_back("multiple-document-handling", choice.collate
@@ -47,6 +74,9 @@ SpoolOptions spool_options(const QPrinter& printer, const PrintChoice& choice) {
     case QPrinter::DuplexNone: o.emplace_back("sides", "one-sided"); break;
     default: break;
   }
+  if (printer.pageOrder() == QPrinter::LastPageFirst) o.emplace_back("outputorder", "reverse");
+  const QPageSize paper = printer.pageLayout().pageSize();
+  if (paper.isValid() && !paper.key().isEmpty()) o.emplace_back("media", paper.key().toStdString());
   // The document is drawn for the printer's paper and margins already.
   o.emplace_back("print-scaling", "none");
   return o;
@@ -55,15 +85,15 @@ SpoolOptions spool_options(const QPrinter& printer, const PrintChoice& choice) {
 }  // namespace
 
 QtPrinterDevice::QtPrinterDevice() : printer_(QPrinter::HighResolution) {
-  QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  if (info.isNull()) {
-    const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
-    if (!all.isEmpty()) info = all.first();
-  }
-  has_printer_ = !info.isNull();
-  if (has_printer_) {
-    printer_.setPrinterName(info.printerName());
+  // Only a default that the user or the administrator set is taken: with
+  // none, nothing prints until a printer is named.
+  const DefaultQueue queue = default_queue();
+  default_refusal_ = queue.refusal;
+  if (!queue.name.empty() && !QPrinterInfo::printerInfo(QString::fromStdString(queue.name)).isNull()) {
+    printer_.setPrinterName(QString::fromStdString(queue.name));
   } else {
+    if (default_refusal_.empty()) default_refusal_ = "there is no printer named '" + queue.name + "'";
+    printer_.setPrinterName(QString());
     printer_.setPageSize(QPageSize(QPageSize::A4));
   }
   printer_.setFullPage(false);
@@ -81,7 +111,6 @@ bool QtPrinterDevice::select_printer(const QString& name) {
   printer_.setOutputFileName(QString());
   printer_.setOutputFormat(QPrinter::NativeFormat);
   printer_.setPrinterName(name);
-  has_printer_ = true;
   return true;
 }
 
@@ -91,7 +120,6 @@ void QtPrinterDevice::print_to_pdf(const QString& path, QPageSize::PageSizeId pa
   printer_.setOutputFileName(path);
   printer_.setPageSize(QPageSize(paper));
   printer_.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-  has_printer_ = false;
 }
 
 bool QtPrinterDevice::document_open() const { return painter_ && painter_->isActive(); }
@@ -142,22 +170,39 @@ QPageLayout QtPrinterDevice::document_layout() const {
   return layout;
 }
 
-bool QtPrinterDevice::begin_document() {
-  error_.clear();
-  last_job_.clear();
-  const std::string path =
-      to_file() ? printer_.outputFileName().toStdString() : (spool_path_ = spool_file_name());
-  if (to_file() && path.empty()) {
+// Where the document's bytes go: the chosen file, or an unnamed file that
+// end_document() hands to the spooler. Null with error_ set on failure.
+QIODevice* QtPrinterDevice::open_sink() {
+  if (!to_file()) {
+    spool_fd_ = open_spool_file(error_);
+    if (spool_fd_ < 0) return nullptr;
+    spool_file_ = std::make_unique<QFile>();
+    if (!spool_file_->open(spool_fd_, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
+      error_ = "cannot write the print job: " + spool_file_->errorString().toStdString();
+      return nullptr;
+    }
+    return spool_file_.get();
+  }
+  const std::string path = printer_.outputFileName().toStdString();
+  if (path.empty()) {
     error_ = "No printer is available";
-    return false;
+    return nullptr;
   }
   file_ = std::make_unique<OutputFile>(path);
   if (file_->failed()) {
     error_ = "cannot write " + file_->error();
-    return false;
+    return nullptr;
   }
   file_device_ = std::make_unique<OutputFileDevice>(*file_);
-  writer_ = std::make_unique<QPdfWriter>(file_device_.get());
+  return file_device_.get();
+}
+
+bool QtPrinterDevice::begin_document() {
+  error_.clear();
+  last_job_.clear();
+  QIODevice* sink = open_sink();
+  if (sink == nullptr) return false;
+  writer_ = std::make_unique<QPdfWriter>(sink);
   writer_->setResolution(printer_.resolution());
   writer_->setPageLayout(document_layout());
   writer_->setTitle(QString::fromStdString(name_));
@@ -216,18 +261,27 @@ void QtPrinterDevice::finish_document(bool hand_over) {
     if (hand_over && error_.empty() && !file_->commit()) error_ = "cannot write " + file_->error();
     file_.reset();  // discards the file unless it was committed
   }
-  if (!spool_path_.empty()) {
-    if (hand_over && error_.empty()) hand_to_spooler(spool_path_);
-    ::unlink(spool_path_.c_str());
-    spool_path_.clear();
+  if (spool_file_) {
+    if (!spool_file_->flush() && error_.empty())
+      error_ = "cannot write the print job: " + spool_file_->errorString().toStdString();
+    spool_file_.reset();
+  }
+  if (spool_fd_ >= 0) {
+    if (hand_over && error_.empty()) hand_to_spooler(spool_fd_);
+    ::close(spool_fd_);
+    spool_fd_ = -1;
   }
   choice_ = PrintChoice{};
   reset_position();
   if (pending_orientation_ != 0) set_orientation(pending_orientation_);
 }
 
-void QtPrinterDevice::hand_to_spooler(const std::string& pdf) {
+void QtPrinterDevice::hand_to_spooler(int pdf) {
   const std::string queue = printer_.printerName().toStdString();
+  if (queue.empty()) {
+    error_ = "no printer was chosen";
+    return;
+  }
   const SpoolAnswer answer = submit_pdf(queue, pdf, name_, spool_options(printer_, choice_));
   if (answer.job_id == 0) {
     error_ = answer.error;

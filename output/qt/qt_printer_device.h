@@ -2,8 +2,8 @@
 // print spooler (CUPS).
 //
 // Every document is drawn into a PDF: straight into the chosen file, or into
-// a temporary file that end_document() hands to the spooler through libcups,
-// checking its answer. The file appears only when every byte of it reached
+// an unnamed file (readable by this user only) that end_document() hands to
+// the spooler through libcups, checking its answer. The file appears only when every byte of it reached
 // the disk (see OutputFile); a failure leaves an earlier file as it was.
 //
 // Painting happens in printer dots; the logical scale maps onto the part of
@@ -20,6 +20,8 @@
 #include "output/printer_device.h"
 #include "output/qt/qt_drawing_target.h"
 
+class QFile;
+class QIODevice;
 class QPdfWriter;
 
 namespace vurna {
@@ -29,13 +31,17 @@ class OutputFileDevice;
 
 class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
  public:
-  // Starts on the system's default printer (the first one when none is
-  // marked default), or without a printer when none is installed.
+  // Starts on the default printer (see default_queue()), or without a
+  // printer when there is none: then nothing goes to a queue until one is
+  // named or chosen in the dialog.
   QtPrinterDevice();
   ~QtPrinterDevice() override;
 
   // Whether the system has a printer at all (asks the spooler).
   bool printer_available() const;
+  // Why no printer was chosen at the start ("" when the default was): no
+  // printer at all, no default, or PRINTER naming none; with the queues.
+  const std::string& default_refusal() const { return default_refusal_; }
   // Prints the following documents on the named spooler queue; false when
   // there is no such queue (nothing changes then).
   bool select_printer(const QString& name);
@@ -92,15 +98,17 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   bool begin_document();
   QPageLayout document_layout() const;
   void finish_document(bool hand_over);
-  void hand_to_spooler(const std::string& pdf);
+  QIODevice* open_sink();
+  void hand_to_spooler(int pdf);
 
   QPrinter printer_;
   std::unique_ptr<OutputFile> file_;
   std::unique_ptr<OutputFileDevice> file_device_;
   std::unique_ptr<QPdfWriter> writer_;
   std::unique_ptr<QPainter> painter_;
-  std::string spool_path_;  // the temporary PDF of a job for a queue
-  bool has_printer_ = false;
+  std::unique_ptr<QFile> spool_file_;  // a job for a queue, written here
+  int spool_fd_ = -1;                   // and handed over from here
+  std::string default_refusal_;
   int pending_orientation_ = 0;  // set while a document was open
   PrintChoice choice_;
   std::string name_;

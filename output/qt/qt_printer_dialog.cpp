@@ -1,7 +1,12 @@
 #include "output/qt/qt_printer_dialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPageRanges>
 #include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QTimer>
 
 #include "output/qt/qt_printer_device.h"
 
@@ -25,6 +30,44 @@ PrintChoice choice_of(const QPrinter& printer, int32_t current_page) {
   return c;
 }
 
+// A PDF file gets the pages in their own order: the spooler reverses them
+// for a queue, nothing does for a file. So "Reverse" is offered for a queue
+// only. (Qt's dialog itself offers the page set for a queue only.)
+void offer_reverse_for_queues_only(QPrintDialog& dialog) {
+  auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+  auto* reverse = dialog.findChild<QCheckBox*>(QStringLiteral("reverse"));
+  if (printers == nullptr || reverse == nullptr) return;
+  const QStringList queues = QPrinterInfo::availablePrinterNames();
+  const auto follow = [printers, reverse, queues] {
+    const bool to_file = !queues.contains(printers->currentText());
+    if (to_file) reverse->setChecked(false);
+    reverse->setEnabled(!to_file);
+  };
+  QObject::connect(printers, &QComboBox::currentIndexChanged, reverse, follow);
+  // The dialog adds "Print to File" and picks its entry when it shows.
+  QTimer::singleShot(0, reverse, follow);
+}
+
+// Qt's dialog puts its own first pick (the default queue, else the first
+// queue) on the printer as it is made. The last destination is put back so
+// that the dialog offers it again: the file, or the queue, chosen last.
+// Without a default and with no queue chosen yet, that is "Print to File",
+// never whichever queue comes first.
+void offer_last_destination(QPrintDialog& dialog, QPrinter& chosen, bool to_file,
+                            const QString& queue, const QString& file) {
+  if (to_file) {
+    // The dialog picks "Print to File" when it shows the printer so.
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    if (file.isEmpty()) return;
+    chosen.setOutputFileName(file);
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) name->setText(file);
+    return;
+  }
+  auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+  const int at = printers == nullptr ? -1 : printers->findText(queue);
+  if (at >= 0) printers->setCurrentIndex(at);
+}
+
 }  // namespace
 
 DialogOutcome QtPrinterDialog::run() {
@@ -32,7 +75,10 @@ DialogOutcome QtPrinterDialog::run() {
   QPrinter& chosen = printer_.qprinter();
   chosen.setPrintRange(QPrinter::AllPages);
   chosen.setPageRanges(QPageRanges());
+  const bool to_file = chosen.outputFormat() == QPrinter::PdfFormat || chosen.printerName().isEmpty();
+  const QString queue = chosen.printerName(), file = chosen.outputFileName();
   QPrintDialog dialog(&chosen, parent_);
+  offer_last_destination(dialog, chosen, to_file, queue, file);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
@@ -40,6 +86,7 @@ DialogOutcome QtPrinterDialog::run() {
   dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
   dialog.setMinMax(1, std::max(printer_.page_count(), 1));
   dialog.setFromTo(1, std::max(printer_.page_count(), 1));
+  offer_reverse_for_queues_only(dialog);
   if (dialog.exec() != QDialog::Accepted) return {DialogOutcome::Cancelled, {}};
   if (chosen.outputFormat() == QPrinter::PdfFormat && chosen.outputFileName().isEmpty())
     return {DialogOutcome::Failed, "No printer is available"};

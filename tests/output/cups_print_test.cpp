@@ -3,21 +3,18 @@
 // through RPT_printall on the Qt printer, as the Print command sends it, and
 // the PDF that the queue writes is checked as a person would check paper.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QThread>
-
 #include <QRegularExpression>
-#include <algorithm>
 
+#include "cups_fixture.h"
 #include "output/print_job.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/report_printer.h"
-#include "pdf_tools.h"
 #include "recording_devices.h"
 #include "report_builder.h"
 
@@ -27,37 +24,6 @@ using namespace vurna::test;
 namespace {
 
 constexpr double kA4WidthPt = 595.276, kA4HeightPt = 841.89;
-
-class CupsPrint : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = qEnvironmentVariable("VURNA_CUPS_DIR");
-    if (dir_.isEmpty()) GTEST_SKIP() << "VURNA_CUPS_DIR is not set: run this test through ctest";
-    QFile reason(dir_ + "/unavailable");
-    if (reason.open(QIODevice::ReadOnly))
-      GTEST_SKIP() << "no private spooler: " << reason.readAll().toStdString();
-  }
-
-  QStringList spooled() const {
-    return QDir(dir_ + "/pdf").entryList({"*.pdf"}, QDir::Files, QDir::Name);
-  }
-
-  // The PDF that the queue wrote for the job just sent: waits until the
-  // spooler has no job left and a new file is there (a minute at most).
-  QString wait_for_new_pdf(const QStringList& before) const {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 60000) {
-      const bool idle = run_program("lpstat", {"-o"}).out.empty();
-      for (const QString& f : spooled())
-        if (idle && !before.contains(f)) return dir_ + "/pdf/" + f;
-      QThread::msleep(200);
-    }
-    return {};
-  }
-
-  QString dir_;
-};
 
 // The extent of the ink on page 1, as a fraction of the page's width and
 // height.
@@ -131,18 +97,6 @@ TEST_F(CupsPrint, RenderToolPrintsOnANamedQueue) {
   ASSERT_FALSE(pdf.isEmpty()) << "the queue wrote no PDF; see " << dir_.toStdString() << "/log";
   EXPECT_EQ(pdf_pages(pdf).size(), 3u);
 }
-
-namespace {
-
-const QString kQueue = QStringLiteral("vurna-test-pdf");
-
-// Every job the spooler knows, finished or not.
-int jobs_known() {
-  const std::string out = run_program("lpstat", {"-W", "all", "-o", kQueue}).out;
-  return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
-}
-
-}  // namespace
 
 TEST_F(CupsPrint, RenderToolSaysWhenTheQueueTakesNoJob) {
   const QString report = QStringLiteral(VURNA_TEST_DATA) + "/three_pages.VRN";
@@ -241,4 +195,73 @@ TEST_F(CupsPrint, CancelInTheMiddleLeavesNoJob) {
   EXPECT_EQ(pages_done, 2);
   EXPECT_EQ(jobs_known(), before);
   EXPECT_EQ(printer.last_job(), "");
+}
+
+namespace {
+
+// The regular files this process has open for writing: their names as
+// /proc shows them and what fstat says of them.
+struct OpenFile {
+  std::string name;
+  struct stat st;
+};
+std::vector<OpenFile> files_open_for_writing() {
+  std::vector<OpenFile> files;
+  for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
+    QFile info("/proc/self/fdinfo/" + fd.fileName());
+    if (!info.open(QIODevice::ReadOnly)) continue;
+    const QRegularExpressionMatch flags =
+        QRegularExpression(R"(flags:\s*([0-7]+))").match(QString::fromLatin1(info.readAll()));
+    if (!flags.hasMatch() || (flags.captured(1).toUInt(nullptr, 8) & 3) == 0) continue;  // read only
+    OpenFile f{fd.symLinkTarget().toStdString(), {}};
+    if (::stat(fd.absoluteFilePath().toLocal8Bit().constData(), &f.st) == 0 && S_ISREG(f.st.st_mode))
+      files.push_back(f);
+  }
+  return files;
+}
+
+}  // namespace
+
+TEST_F(CupsPrint, TheSpooledJobIsUnnamedAndOnlyItsOwnerCanReadIt) {
+  // Names another local user could take or read: the temporary folder's
+  // "vurna-job-<pid>-<n>.pdf". A file there must neither block a job nor be
+  // touched by one.
+  std::vector<QString> taken;
+  for (int n = 0; n < 4; ++n) {
+    taken.push_back(QDir::tempPath() + QString("/vurna-job-%1-%2.pdf").arg(::getpid()).arg(n));
+    QFile f(taken.back());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("someone else's");
+  }
+  const QStringList before = spooled();
+  QtPrinterDevice printer;
+  ASSERT_TRUE(printer.select_printer(kQueue));
+  AcceptingPrinterDialog dialog;
+  std::vector<OpenFile> named, unnamed;
+  const std::vector<OpenFile> at_start = files_open_for_writing();
+  const DialogOutcome got = print_job(
+      build_report({"PRINT(one)", "PAGE", "PRINT(two)", "PAGE", "PRINT(three)"}), printer, dialog,
+      [&](int64_t, int64_t) {
+        // The job's file is open while its pages are drawn.
+        for (const OpenFile& f : files_open_for_writing()) {
+          const bool old = std::any_of(at_start.begin(), at_start.end(), [&](const OpenFile& o) {
+            return o.st.st_ino == f.st.st_ino && o.st.st_dev == f.st.st_dev;
+          });
+          if (!old) (f.st.st_nlink == 0 ? unnamed : named).push_back(f);
+        }
+        return true;
+      });
+  ASSERT_EQ(got.kind, DialogOutcome::Accepted) << got.description;
+  for (const OpenFile& f : named) ADD_FAILURE() << "the job was written to a named file: " << f.name;
+  ASSERT_FALSE(unnamed.empty()) << "no file of the job was seen";
+  for (const OpenFile& f : unnamed) EXPECT_EQ(f.st.st_mode & 0777, 0600u) << f.name;
+  const QString pdf = wait_for_new_pdf(before);
+  ASSERT_FALSE(pdf.isEmpty()) << "the queue wrote no PDF; see " << dir_.toStdString() << "/log";
+  EXPECT_EQ(pdf_pages(pdf).size(), 3u);
+  for (const QString& name : taken) {
+    QFile f(name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    EXPECT_EQ(f.readAll(), "someone else's") << name.toStdString();
+    f.remove();
+  }
 }

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # A private CUPS spooler for the print tests, as CUPS's own test scripts set
 # one up: its own configuration folder, its own socket, no network listener,
-# one queue "vurna-test-pdf" on the cups-pdf backend writing into DIR/pdf.
-# No job sent through it can reach the machine's real printers.
+# one queue "vurna-test-pdf" on the cups-pdf backend writing into DIR/pdf,
+# the spooler's default. No job sent through it can reach the machine's real
+# printers.
 #
-#   private_cups.sh start DIR   start it (DIR is made anew)
-#   private_cups.sh stop DIR    stop it and remove what it wrote outside DIR
+#   private_cups.sh start DIR             start it (DIR is made anew)
+#   private_cups.sh start DIR no-default  the same with a second queue,
+#                                         "vurna-test-spare", and no default
+#   private_cups.sh stop DIR              stop it and remove what it wrote
+#                                         outside DIR
 #
 # The tests reach it with CUPS_SERVER=DIR/cups.sock. cupsd and the cups-pdf
 # backend need root; without root, or without cupsd or cups-pdf, start only
@@ -15,7 +19,9 @@ set -uo pipefail
 
 verb=${1:-}
 dir=${2:-}
+variant=${3:-}
 queue=vurna-test-pdf
+spare=vurna-test-spare
 [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 64; }
 
 # cups-pdf reads its settings from /etc/cups only: one file per queue,
@@ -122,12 +128,21 @@ start() {
     broken "cupsd did not start: $(tail -5 "$dir/log/error_log" "$dir/log/cupsd.out" 2>/dev/null)"
   /usr/sbin/lpadmin -h "$dir/cups.sock" -p "$queue" -E -v "cups-pdf:/$suffix" -P "$ppd" \
     -o PageSize=A4 2>"$dir/log/lpadmin.err" || broken "lpadmin failed: $(cat "$dir/log/lpadmin.err")"
+  if [ "$variant" = no-default ]; then
+    /usr/sbin/lpadmin -h "$dir/cups.sock" -p "$spare" -E -v "cups-pdf:/$suffix" -P "$ppd" \
+      -o PageSize=A4 2>"$dir/log/lpadmin.err" || broken "lpadmin failed: $(cat "$dir/log/lpadmin.err")"
+    lpstat -h "$dir/cups.sock" -d 2>/dev/null | grep -q "no system default" ||
+      broken "the spooler chose a default by itself: $(lpstat -h "$dir/cups.sock" -d 2>&1)"
+    echo "private_cups: cupsd on $dir/cups.sock with queues $queue and $spare, no default"
+    return
+  fi
   /usr/sbin/lpadmin -h "$dir/cups.sock" -d "$queue" 2>/dev/null
   echo "private_cups: cupsd on $dir/cups.sock with queue $queue"
 }
 
 case "$verb" in
-  start) start ;;
+  start) [ -z "$variant" ] || [ "$variant" = no-default ] || { echo "usage: $0 start DIR [no-default]" >&2; exit 64; }
+         start ;;
   stop) stop ;;
   *) echo "usage: $0 start|stop DIR" >&2; exit 64 ;;
 esac

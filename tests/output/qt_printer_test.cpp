@@ -27,7 +27,11 @@ DialogOutcome print_pdf(const Report& report, const QString& path) {
 }  // namespace
 
 TEST(QtPrinter, WithoutAPrinterThePageIsA4) {
-  // These tests reach no spooler (CUPS_SERVER names no socket).
+  // These tests reach no spooler: the suite names a socket that does not
+  // exist, so that printers on the machine cannot change what they see.
+  ASSERT_TRUE(qEnvironmentVariable("CUPS_SERVER").startsWith("/nonexistent/"))
+      << "CUPS_SERVER is '" << qEnvironmentVariable("CUPS_SERVER").toStdString()
+      << "': run this test through ctest";
   QtPrinterDevice printer;
   EXPECT_FALSE(printer.printer_available());
   EXPECT_EQ(printer.orientation(), kPortrait);
@@ -38,6 +42,7 @@ TEST(QtPrinter, WithoutAPrinterThePageIsA4) {
   EXPECT_EQ(printer.page_width_twips(), 16838);
   EXPECT_EQ(printer.page_height_twips(), 11906);
   EXPECT_FALSE(printer.select_printer("no-such-queue"));
+  EXPECT_EQ(printer.default_refusal(), "no printer is available");
 }
 
 TEST(QtPrinter, PagesAndOrientationOfTheDocument) {

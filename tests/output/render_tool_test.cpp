@@ -195,6 +195,9 @@ TEST(RenderTool, CommandLineFollowsTheConventions) {
       {"a bad page list", {report, "-o", pdf, "--pages", "3-2"}, 64, 0, "", "--pages"},
       {"pages past the end", {report, "-o", pdf, "--pages", "5-"}, 64, 0, "", "--pages selects none"},
       {"--paper goes with -o", {report, "--print", "--paper", "A5"}, 64, 0, "", "--paper"},
+      {"a zoom past its bound names both bounds",
+       {report, "-o", dir.filePath("x.png"), "--zoom", "101"}, 64, 0, "",
+       "greater than 0 and at most 100"},
       {"a missing folder", {report, "-o", dir.filePath("no/such/folder/x.pdf")}, 3, 0, "",
        "No such file or directory"},
   };

@@ -1,0 +1,260 @@
+// Which queue a job goes to and with which of the printer dialog's choices:
+// the default only when someone set one (as lp), every option the dialog
+// stores reaching the spooler, and the dialog keeping the last destination.
+// Against the private spooler (see private_cups.sh); the real Qt printer
+// dialog is answered from a timer after a pause, as a person would.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintEngine>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "cups_fixture.h"
+#include "output/print_job.h"
+#include "output/qt/qt_printer_device.h"
+#include "output/qt/qt_printer_dialog.h"
+#include "report_builder.h"
+
+using namespace vurna;
+using namespace vurna::test;
+
+namespace {
+
+const QString kSpare = QStringLiteral("vurna-test-spare");
+const QString kReport = QStringLiteral(VURNA_TEST_DATA) + "/three_pages.VRN";
+
+// Four pages, each with its number on it (see page_numbers()).
+Report four_pages() {
+  return build_report({"SETLINEWIDTH(30)", "GOTOXY(1,10)", "LINE(80,10)", "PAGE",  //
+                       "SETLINEWIDTH(30)", "GOTOXY(1,20)", "LINE(80,20)", "PAGE",  //
+                       "SETLINEWIDTH(30)", "GOTOXY(1,30)", "LINE(80,30)", "PAGE",  //
+                       "SETLINEWIDTH(30)", "GOTOXY(1,40)", "LINE(80,40)"});
+}
+
+// Runs the window's printer dialog the way a person does: it shows, and
+// after a pause of over a second act() works on it, found as the active
+// modal widget. A dialog still open half a minute later is cancelled.
+DialogOutcome answer_dialog(QtPrinterDevice& printer, const std::function<void(QPrintDialog&)>& act) {
+  bool found = false;
+  // Both timers end with this call, so that none fires into a later dialog.
+  QTimer person, limit;
+  person.setSingleShot(true);
+  limit.setSingleShot(true);
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    found = true;
+    act(*dialog);
+  });
+  QObject::connect(&limit, &QTimer::timeout, [] {
+    if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) open->reject();
+  });
+  person.start(1200);
+  limit.start(30000);
+  QtPrinterDialog dialog(printer, nullptr);
+  const DialogOutcome outcome = dialog.run();
+  EXPECT_TRUE(found) << "no printer dialog was showing";
+  return outcome;
+}
+
+void press(QPrintDialog& dialog, QDialogButtonBox::StandardButton which) {
+  auto* box = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->button(which), nullptr);
+  box->button(which)->click();
+}
+
+// Picks the destination in the dialog's list: a queue, or "file".
+void choose(QPrintDialog& dialog, const QString& destination) {
+  auto* list = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+  ASSERT_NE(list, nullptr);
+  // "Print to File (PDF)" is the list's last entry.
+  list->setCurrentIndex(destination == "file" ? list->count() - 1 : list->findText(destination));
+}
+
+// What the dialog's list shows: a queue's name, or "file".
+QString destination_shown(QPrintDialog& dialog) {
+  auto* list = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+  if (list == nullptr) return {};
+  const QString text = list->currentText();
+  return QPrinterInfo::availablePrinterNames().contains(text) ? text : QStringLiteral("file");
+}
+
+}  // namespace
+
+TEST_F(CupsPrint, WithoutADefaultNothingPrintsAsWithLp) {
+  SpoolerWithoutDefault spooler(dir_ + "-nd");
+  ASSERT_TRUE(spooler.started()) << spooler.error();
+  QProcessEnvironment bad_printer = QProcessEnvironment::systemEnvironment();
+  bad_printer.insert("PRINTER", "no-such-queue");
+  QProcessEnvironment bad_lpdest = spooler.environment();
+  bad_lpdest.insert("LPDEST", "no-such-queue");
+  const struct {
+    const char* name;
+    QProcessEnvironment env;
+    const char* says;
+    QStringList queues;  // that the message names
+  } cases[] = {
+      {"several queues, none the default", spooler.environment(), "there is no default printer",
+       {kQueue, kSpare}},
+      {"PRINTER names no queue", bad_printer, "PRINTER environment variable", {kQueue}},
+      {"LPDEST names no queue", bad_lpdest, "LPDEST environment variable", {kQueue, kSpare}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = jobs_known(kQueue, c.env) + jobs_known(kSpare, c.env);
+    const ProcessResult lp = run_program("lp", {kReport}, c.env);
+    EXPECT_NE(lp.exit_code, 0) << "lp refuses the same: " << lp.out;
+    const ProcessResult r = run_program(QStringLiteral(VURNA_RENDER), {kReport, "--print"}, c.env);
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--printer"), std::string::npos) << r.err;
+    for (const QString& q : c.queues) EXPECT_NE(r.err.find(q.toStdString()), std::string::npos) << r.err;
+    EXPECT_EQ(jobs_known(kQueue, c.env) + jobs_known(kSpare, c.env), before) << "no job may be sent";
+  }
+  // A default that the user set is taken.
+  QProcessEnvironment chosen = spooler.environment();
+  chosen.insert("PRINTER", kSpare);
+  const ProcessResult r = run_program(QStringLiteral(VURNA_RENDER), {kReport, "--print"}, chosen);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("request id is vurna-test-spare-", 0), 0u) << r.out;
+}
+
+TEST_F(CupsPrint, WithoutADefaultTheDialogStartsOnPrintToFile) {
+  SpoolerWithoutDefault spooler(dir_ + "-nd");
+  ASSERT_TRUE(spooler.started()) << spooler.error();
+  cupsSetServer(spooler.socket().toLocal8Bit().constData());
+  {
+    QtPrinterDevice printer;
+    EXPECT_EQ(printer.qprinter().printerName(), "");
+    EXPECT_NE(printer.default_refusal().find("there is no default printer"), std::string::npos)
+        << printer.default_refusal();
+    QString shown;
+    const DialogOutcome got = answer_dialog(printer, [&](QPrintDialog& dialog) {
+      shown = destination_shown(dialog);
+      press(dialog, QDialogButtonBox::Cancel);
+    });
+    EXPECT_EQ(got.kind, DialogOutcome::Cancelled);
+    EXPECT_EQ(shown, "file") << "the dialog may start on the default queue only";
+  }
+  cupsSetServer(nullptr);  // back to the environment's spooler
+}
+
+TEST_F(CupsPrint, EveryChoiceOfTheDialogReachesTheQueue) {
+  // What the dialog stores: the page order on the printer, the rest (page
+  // set, Properties' pages per sheet, job options) as CUPS options on its
+  // engine.
+  const auto cups_options = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+  const struct {
+    const char* name;
+    QStringList options;
+    bool reverse;
+    size_t sheets;
+    std::vector<int> pages;  // the number of each sheet, when it is checked
+  } cases[] = {
+      {"as they come", {}, false, 4, {1, 2, 3, 4}},
+      {"reverse order", {}, true, 4, {4, 3, 2, 1}},
+      {"odd pages", {"page-set", "odd"}, false, 2, {1, 3}},
+      {"even pages in reverse order", {"page-set", "even"}, true, 2, {4, 2}},
+      {"two pages a sheet", {"number-up", "2"}, false, 2, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList before = spooled();
+    QtPrinterDevice printer;
+    ASSERT_TRUE(printer.select_printer(kQueue));
+    printer.qprinter().setPageOrder(c.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+    printer.qprinter().printEngine()->setProperty(cups_options, c.options);
+    AcceptingPrinterDialog dialog;
+    ASSERT_EQ(print_job(four_pages(), printer, dialog).kind, DialogOutcome::Accepted);
+    const QString pdf = wait_for_new_pdf(before);
+    ASSERT_FALSE(pdf.isEmpty()) << "the queue wrote no PDF; see " << dir_.toStdString() << "/log";
+    EXPECT_EQ(pdf_pages(pdf).size(), c.sheets);
+    if (!c.pages.empty()) {
+      EXPECT_EQ(page_numbers(pdf), c.pages);
+    }
+  }
+}
+
+TEST_F(CupsPrint, ReverseAndOddPagesChosenInTheDialogReachThePaper) {
+  QtPrinterDevice printer;
+  ASSERT_TRUE(printer.select_printer(kQueue));
+  printer.set_document_pages(1, 4);
+  const QStringList before = spooled();
+  QString page_set;
+  const DialogOutcome got = answer_dialog(printer, [&](QPrintDialog& dialog) {
+    auto* reverse = dialog.findChild<QCheckBox*>(QStringLiteral("reverse"));
+    auto* pages = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+    if (reverse != nullptr) reverse->setChecked(true);
+    if (pages != nullptr && pages->isEnabled() && pages->count() == 3) {
+      pages->setCurrentIndex(1);  // All, Odd, Even
+      page_set = pages->currentText();
+    }
+    press(dialog, QDialogButtonBox::Ok);
+  });
+  ASSERT_EQ(got.kind, DialogOutcome::Accepted) << got.description;
+  ASSERT_FALSE(page_set.isEmpty()) << "the dialog offers no page set for a queue";
+  AcceptingPrinterDialog as_chosen;
+  ASSERT_EQ(print_job(four_pages(), printer, as_chosen).kind, DialogOutcome::Accepted);
+  const QString pdf = wait_for_new_pdf(before);
+  ASSERT_FALSE(pdf.isEmpty()) << "the queue wrote no PDF; see " << dir_.toStdString() << "/log";
+  EXPECT_EQ(page_numbers(pdf), std::vector<int>({3, 1})) << page_set.toStdString();
+}
+
+TEST_F(CupsPrint, TheDialogKeepsTheLastDestinationFileOrQueue) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("kept.pdf");
+  QtPrinterDevice printer;
+  ASSERT_EQ(printer.qprinter().printerName(), kQueue) << "the spooler's default";
+  AcceptingPrinterDialog again;
+  // 1: Print to File.
+  ASSERT_EQ(answer_dialog(printer, [&](QPrintDialog& dialog) {
+              choose(dialog, "file");
+              dialog.findChild<QLineEdit*>(QStringLiteral("filename"))->setText(file);
+              press(dialog, QDialogButtonBox::Ok);
+            }).kind,
+            DialogOutcome::Accepted);
+  ASSERT_EQ(print_job(four_pages(), printer, again).kind, DialogOutcome::Accepted);
+  ASSERT_TRUE(QFile::remove(file)) << "the PDF was not written";
+  // 2: the file is offered again, without Reverse (a file keeps the page
+  // order), and printed as offered.
+  QString shown, name;
+  bool reverse_offered = true;
+  ASSERT_EQ(answer_dialog(printer, [&](QPrintDialog& dialog) {
+              shown = destination_shown(dialog);
+              name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+              reverse_offered = dialog.findChild<QCheckBox*>(QStringLiteral("reverse"))->isEnabled();
+              press(dialog, QDialogButtonBox::Ok);
+            }).kind,
+            DialogOutcome::Accepted);
+  EXPECT_EQ(shown, "file");
+  EXPECT_EQ(name, file);
+  EXPECT_FALSE(reverse_offered);
+  ASSERT_EQ(print_job(four_pages(), printer, again).kind, DialogOutcome::Accepted);
+  EXPECT_EQ(pdf_pages(file).size(), 4u);
+  // 3: back to the queue, which is then offered again, with Reverse.
+  ASSERT_EQ(answer_dialog(printer, [&](QPrintDialog& dialog) {
+              choose(dialog, kQueue);
+              press(dialog, QDialogButtonBox::Ok);
+            }).kind,
+            DialogOutcome::Accepted);
+  ASSERT_EQ(answer_dialog(printer, [&](QPrintDialog& dialog) {
+              shown = destination_shown(dialog);
+              reverse_offered = dialog.findChild<QCheckBox*>(QStringLiteral("reverse"))->isEnabled();
+              press(dialog, QDialogButtonBox::Cancel);
+            }).kind,
+            DialogOutcome::Cancelled);
+  EXPECT_EQ(shown, kQueue);
+  EXPECT_TRUE(reverse_offered);
+}
