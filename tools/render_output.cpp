@@ -28,6 +28,12 @@ int fail(const std::string& what, int code) {
   return code;
 }
 
+// Pictures that could not be drawn: the output is made, with a frame that
+// says why where such a picture goes, and the reason is said here too.
+void warn_pictures(const std::vector<std::string>& problems) {
+  for (const std::string& p : problems) std::fprintf(stderr, "vurna-render: warning: %s\n", p.c_str());
+}
+
 QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QPageSize::PageSizeId page_size_id(const Paper& paper) {
@@ -70,7 +76,9 @@ int write_pdf(const Options& o) {
   if (!read_report(o.report(), report, printer)) return kFileError;
   print_errors(report, stderr);
   if (report.item_count() == 0) return fail("the report prints nothing: no PDF was written", kOutputError);
-  return print_report(report, printer, o);
+  const int code = print_report(report, printer, o);
+  warn_pictures(printer.picture_problems());
+  return code;
 }
 
 int print_on_printer(const Options& o) {
@@ -86,6 +94,7 @@ int print_on_printer(const Options& o) {
   print_errors(report, stderr);
   if (report.item_count() == 0) return fail("the report prints nothing: no job was sent", kOutputError);
   const int code = print_report(report, printer, o);
+  warn_pictures(printer.picture_problems());
   if (code == kOk) std::printf("request id is %s (1 file(s))\n", printer.last_job().c_str());
   return code;
 }
@@ -134,6 +143,7 @@ int write_png(const Options& o) {
     if (!save_png(sheet.image(), page_file_name(o.out, pages[k]), error))
       return fail("cannot write " + error, kOutputError);
   }
+  warn_pictures(sheet.picture_problems());
   return kOk;
 }
 
