@@ -28,6 +28,12 @@ int fail(const std::string& what, int code) {
   return code;
 }
 
+// Pictures that could not be drawn: the output is made, with a frame that
+// says why where such a picture goes, and the reason is said here too.
+void warn_pictures(const std::vector<std::string>& problems) {
+  for (const std::string& p : problems) std::fprintf(stderr, "vurna-render: warning: %s\n", p.c_str());
+}
+
 QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QPageSize::PageSizeId page_size_id(const Paper& paper) {
@@ -69,7 +75,9 @@ int write_pdf(const Options& o) {
   Report report;
   if (!read_report(o.report(), report, printer)) return kFileError;
   print_errors(report, stderr);
-  return print_report(report, printer, o);
+  const int code = print_report(report, printer, o);
+  warn_pictures(printer.picture_problems());
+  return code;
 }
 
 int print_on_printer(const Options& o) {
@@ -86,6 +94,7 @@ int print_on_printer(const Options& o) {
   if (!read_report(o.report(), report, printer)) return kFileError;
   print_errors(report, stderr);
   const int code = print_report(report, printer, o);
+  warn_pictures(printer.picture_problems());
   if (code != kOk) return code;
   const std::string job = printer.last_delivery().job;
   if (job.empty())
@@ -140,6 +149,7 @@ int write_png(const Options& o) {
     if (!save_png(sheet.image(), page_file_name(o.out, pages[k]), error))
       return fail("cannot write " + error, kOutputError);
   }
+  warn_pictures(sheet.picture_problems());
   return kOk;
 }
 

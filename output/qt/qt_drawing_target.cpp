@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "output/qt/qt_text_line.h"
+
 namespace vurna {
 
 namespace {
@@ -14,8 +16,8 @@ QString to_qstring(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Text further than this outside the drawable area cannot show; drawing it
-// would only strain the rasteriser's fixed-point range.
+// Text starting further than this above the drawable area cannot show;
+// drawing it would only strain the rasteriser's fixed-point range.
 constexpr double kTextReach = 100000;
 
 // Text larger than this is drawn as outlines: PDF viewers and printer
@@ -119,18 +121,14 @@ void QtDrawingTarget<Base>::print_line(std::string_view text) {
   if (!text.empty() && p.isActive()) {
     const QPointF at = to_device(x_, y_);
     const QSizeF size = drawable_size();
-    if (at.x() > -kTextReach && at.x() < size.width() && at.y() > -kTextReach &&
-        at.y() < size.height()) {
+    // A line may start far left of the page and still reach it: only the
+    // part that reaches the drawable area is laid out.
+    if (at.x() < size.width() && at.y() > -kTextReach && at.y() < size.height()) {
       const QTransform saved = p.worldTransform();
       p.translate(at);
       p.scale(k, k);
-      if (font_.points() > kOutlineAbovePoints) {
-        QPainterPath outline;
-        outline.addText(QPointF(0, fm.ascent()), font_.font(), to_qstring(text));
-        p.fillPath(outline, color_);
-      } else {
-        draw_text(p, to_qstring(text), fm.ascent());
-      }
+      draw_text(p, to_qstring(text), fm.ascent(), -at.x() / k - kReferencePixels,
+                (size.width() - at.x()) / k + kReferencePixels);
       p.setWorldTransform(saved);
     }
   }
@@ -138,26 +136,36 @@ void QtDrawingTarget<Base>::print_line(std::string_view text) {
   y_ += scale().logical_len_y(fm.lineSpacing() * k);
 }
 
-// Plain text goes to the painter as glyphs at the positions that the text
-// engine would give it, laid out from advances looked up once per
-// character; the rest (and underlined text, whose line the text engine
-// draws) through the text engine.
+// Draws the part of the text that reaches from left to right (reference
+// pixels from its start): plain text as glyphs at the positions that the
+// text engine would give it; text larger than kOutlineAbovePoints as
+// filled outlines.
 template <class Base>
-void QtDrawingTarget<Base>::draw_text(QPainter& p, const QString& text, double baseline) {
-  QGlyphRun run;
-  if (!font_.underline() && font_.glyphs().lay_out(text, baseline, run)) {
-    p.drawGlyphRun(QPointF(0, 0), run);
-  } else {
-    p.drawText(QPointF(0, baseline), text);
-  }
+void QtDrawingTarget<Base>::draw_text(QPainter& p, const QString& text, double baseline,
+                                      double left, double right) {
+  const bool outline = font_.points() > kOutlineAbovePoints;
+  QtTextLine::Sink sink;
+  sink.glyphs = [&](const QGlyphRun& run) { p.drawGlyphRun(QPointF(0, 0), run); };
+  sink.text = [&](QPointF at, const QFont& font, const QString& piece) {
+    if (outline) {
+      QPainterPath path;
+      path.addText(at, font, piece);
+      p.fillPath(path, color_);
+      return;
+    }
+    if (p.font() != font) {
+      p.setFont(font);
+      painter_font_valid_ = false;
+    }
+    p.drawText(at, piece);
+  };
+  QtTextLine(font_, text).draw(baseline, left, right, sink, outline);
 }
 
 template <class Base>
 double QtDrawingTarget<Base>::text_width(std::string_view text) {
   const QString s = to_qstring(text);
-  double w = 0;
-  if (!font_.glyphs().width(s, w)) w = font_.metrics().horizontalAdvance(s);
-  return scale().logical_len_x(w * font_scale());
+  return scale().logical_len_x(QtTextLine(font_, s).width() * font_scale());
 }
 
 template <class Base>
@@ -191,6 +199,12 @@ void QtDrawingTarget<Base>::draw_box(QPointF a, QPointF b) {
   const QPointF tl(std::max(left, r.left()), std::max(top, r.top()));
   const QPointF br(std::min(right, r.right()), std::min(bottom, r.bottom()));
   p.drawRect(QRectF(tl, br));
+}
+
+template <class Base>
+void QtDrawingTarget<Base>::drawing_started() {
+  font_.start_drawing();
+  pictures_.start_drawing();
 }
 
 template class QtDrawingTarget<DrawingSurface>;

@@ -9,10 +9,13 @@
 #include <QPointF>
 #include <QSizeF>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "output/drawing_surface.h"
 #include "output/printer_device.h"
 #include "output/qt/qt_font_state.h"
+#include "output/qt/qt_picture_cache.h"
 #include "output/scale_map.h"
 
 class QPaintDevice;
@@ -45,6 +48,9 @@ class QtDrawingTarget : public Base {
   // The font as the device resolves it (for checks of font matching), at
   // the reference size.
   QFont resolved_font() { return font_.font(); }
+  // The pictures that could not be drawn since this target was made, one
+  // line each: what and why.
+  const std::vector<std::string>& picture_problems() const { return pictures_.problems(); }
 
  protected:
   // The painter, open on the device; derived classes open it on demand and
@@ -66,10 +72,14 @@ class QtDrawingTarget : public Base {
   // The drawable area grown by a margin, where painting is clipped.
   QRectF paint_bounds() const;
   QPainter& ready_painter();
+  // A new drawing (a sheet, a printed page) begins: picture files are read
+  // again and the page's budgets of font names and picture pixels start over.
+  void drawing_started();
+  PictureLoader& pictures() { return pictures_; }
 
  private:
   void apply_font(QPainter& p);
-  void draw_text(QPainter& p, const QString& text, double baseline);
+  void draw_text(QPainter& p, const QString& text, double baseline, double left, double right);
   // Device units per reference-font pixel.
   double font_scale() const { return font_.scale_for(device_dpi()); }
   void apply_pen(QPainter& p);
@@ -82,6 +92,7 @@ class QtDrawingTarget : public Base {
   mutable double map_dpi_ = -1;
 
   QtFontState font_;
+  PictureLoader pictures_;
   unsigned painter_font_serial_ = 0;
   bool painter_font_valid_ = false;
   int line_width_ = 1;

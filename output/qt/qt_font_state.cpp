@@ -5,6 +5,43 @@
 
 namespace vurna {
 
+struct QtFontState::Face {
+  QString family;
+  bool bold, italic, underline;
+  unsigned serial;
+  QFont font;
+  QFontMetricsF metrics;
+  QtGlyphLayout glyphs;
+  std::optional<QFont> shaped;
+  std::optional<QFontMetricsF> shaped_metrics;
+
+  Face(const QString& f, bool b, bool i, bool u, unsigned s, const QFont& qf)
+      : family(f), bold(b), italic(i), underline(u), serial(s), font(qf), metrics(qf) {
+    glyphs.reset(font);
+  }
+};
+
+namespace {
+
+QFont reference_font(const QString& family, bool bold, bool italic, bool underline) {
+  QFont f(family);
+  f.setPixelSize(kReferencePixels);
+  f.setBold(bold);
+  f.setItalic(italic);
+  f.setUnderline(underline);
+  // Plain advances, glyph by glyph, as the report's author measured them:
+  // no kerning, no ligatures, and outlines scaled without hinting.
+  f.setKerning(false);
+  f.setStyleStrategy(QFont::PreferNoShaping);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  return f;
+}
+
+}  // namespace
+
+QtFontState::QtFontState() = default;
+QtFontState::~QtFontState() = default;
+
 void QtFontState::set_name(std::string_view name) {
   if (name == name_) return;
   name_.assign(name);
@@ -35,38 +72,49 @@ void QtFontState::set_underline(bool on) {
   dirty_ = true;
 }
 
-void QtFontState::refresh() {
-  if (!dirty_) return;
-  QFont f(QString::fromUtf8(name_.data(), static_cast<qsizetype>(name_.size())));
-  f.setPixelSize(kReferencePixels);
-  f.setBold(bold_);
-  f.setItalic(italic_);
-  f.setUnderline(underline_);
-  // Plain advances, glyph by glyph, as the report's author measured them:
-  // no kerning, no ligatures, and outlines scaled without hinting.
-  f.setKerning(false);
-  f.setStyleStrategy(QFont::PreferNoShaping);
-  f.setHintingPreference(QFont::PreferNoHinting);
-  font_ = f;
-  metrics_.emplace(font_);
-  glyphs_.reset(font_);
+QtFontState::Face& QtFontState::face() {
+  if (!dirty_ && !faces_.empty()) return *faces_.back();
   dirty_ = false;
-  ++serial_;
+  const QString family = families_.family(name_);
+  const auto same = [&](const std::unique_ptr<Face>& f) {
+    return f->bold == bold_ && f->italic == italic_ && f->underline == underline_ &&
+           f->family == family;
+  };
+  auto it = std::find_if(faces_.rbegin(), faces_.rend(), same);
+  if (it != faces_.rend()) {
+    std::unique_ptr<Face> found = std::move(*it);
+    faces_.erase(std::next(it).base());
+    faces_.push_back(std::move(found));
+  } else {
+    if (faces_.size() >= kFaces) faces_.erase(faces_.begin());
+    faces_.push_back(std::make_unique<Face>(family, bold_, italic_, underline_, ++next_serial_,
+                                            reference_font(family, bold_, italic_, underline_)));
+  }
+  return *faces_.back();
 }
 
-const QFont& QtFontState::font() {
-  refresh();
-  return font_;
+const QFont& QtFontState::font() { return face().font; }
+
+const QFontMetricsF& QtFontState::metrics() { return face().metrics; }
+
+QtGlyphLayout& QtFontState::glyphs() { return face().glyphs; }
+
+unsigned QtFontState::serial() { return face().serial; }
+
+const QFont& QtFontState::shaped_font() {
+  Face& f = face();
+  if (!f.shaped) {
+    QFont shaped = f.font;
+    shaped.setStyleStrategy(QFont::PreferDefault);
+    f.shaped = shaped;
+  }
+  return *f.shaped;
 }
 
-QtGlyphLayout& QtFontState::glyphs() {
-  refresh();
-  return glyphs_;
-}
-
-const QFontMetricsF& QtFontState::metrics() {
-  refresh();
-  return *metrics_;
+const QFontMetricsF& QtFontState::shaped_metrics() {
+  Face& f = face();
+  if (!f.shaped_metrics) f.shaped_metrics.emplace(shaped_font());
+  return *f.shaped_metrics;
 }
 
 }  // namespace vurna

@@ -6,16 +6,22 @@
 // draws a 2.5 pt and a 3 pt font at the same whole pixel size, so measuring
 // at the real size would put text on the sheet away from where it lands on
 // paper. Every device (the sheet at any zoom, the printer) therefore gets
-// the same proportions. The QFont and its metrics are built again only when
-// the name or a style changes.
+// the same proportions.
+//
+// A face (the QFont of a family and styles, its metrics and glyph table) is
+// built once and kept among the last kFaces used, so a report that switches
+// between a few fonts item by item builds each only once.
 #pragma once
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "output/qt/qt_font_family.h"
 #include "output/qt/qt_glyph_layout.h"
 
 namespace vurna {
@@ -28,36 +34,49 @@ inline constexpr int kReferencePixels = 512;
 
 class QtFontState {
  public:
+  QtFontState();
+  ~QtFontState();
+  QtFontState(const QtFontState&) = delete;
+  QtFontState& operator=(const QtFontState&) = delete;
+
   void set_name(std::string_view name);
   void set_size(double points);
   void set_bold(bool on);
   void set_italic(bool on);
   void set_underline(bool on);
   double points() const { return points_; }
+  // A new drawing (a sheet, a printed page) begins.
+  void start_drawing() { families_.start_drawing(); }
 
   // The font at the reference size, and its metrics.
   const QFont& font();
   const QFontMetricsF& metrics();
+  // The same font shaped by the text engine (combining marks placed on
+  // their letter), and its metrics.
+  const QFont& shaped_font();
+  const QFontMetricsF& shaped_metrics();
   // The font's glyphs for plain text, laid out without the text engine.
   QtGlyphLayout& glyphs();
   bool underline() const { return underline_; }
   // The scale from the reference size to the font's size on a device with
   // dpi device units per inch.
   double scale_for(double dpi) const { return points_ * dpi / 72.0 / kReferencePixels; }
-  // Grows each time the font is built anew.
-  unsigned serial() const { return serial_; }
+  // Differs for every face.
+  unsigned serial();
+
+  static constexpr size_t kFaces = 32;
 
  private:
-  void refresh();
+  struct Face;
+  Face& face();
 
   std::string name_ = "Arial";
   double points_ = 10;
   bool bold_ = false, italic_ = false, underline_ = false;
   bool dirty_ = true;
-  unsigned serial_ = 0;
-  QFont font_;
-  std::optional<QFontMetricsF> metrics_;
-  QtGlyphLayout glyphs_;
+  QtFontFamilies families_;
+  std::vector<std::unique_ptr<Face>> faces_;  // the last used at the back
+  unsigned next_serial_ = 0;
 };
 
 }  // namespace vurna

@@ -1,6 +1,7 @@
 #include "output/qt/qt_glyph_layout.h"
 
 #include <QFont>
+#include <limits>
 
 namespace vurna {
 
@@ -33,7 +34,7 @@ const QtGlyphLayout::Glyph& QtGlyphLayout::glyph(char16_t c) {
 }
 
 template <typename F>
-bool QtGlyphLayout::each_glyph(const QString& text, F&& f) {
+bool QtGlyphLayout::each_glyph(QStringView text, F&& f) {
   for (const QChar ch : text) {
     const char16_t c = ch.unicode();
     if (c > kLast) return false;
@@ -44,23 +45,37 @@ bool QtGlyphLayout::each_glyph(const QString& text, F&& f) {
   return true;
 }
 
-bool QtGlyphLayout::width(const QString& text, double& width) {
+bool QtGlyphLayout::width(QStringView text, double& width) {
   double x = 0;
   if (!each_glyph(text, [&](const Glyph& g) { x += g.advance; })) return false;
   width = x;
   return true;
 }
 
-bool QtGlyphLayout::lay_out(const QString& text, double y, QGlyphRun& run) {
+bool QtGlyphLayout::lay_out(QStringView text, double y, QGlyphRun& run) {
+  double x = 0;
+  return lay_out(text, y, x, -std::numeric_limits<double>::infinity(),
+                std::numeric_limits<double>::infinity(), run);
+}
+
+bool QtGlyphLayout::lay_out(QStringView text, double y, double& x, double left, double right,
+                            QGlyphRun& run) {
   indexes_.clear();
   positions_.clear();
-  double x = 0;
-  const bool simple = each_glyph(text, [&](const Glyph& g) {
-    indexes_.append(g.index);
-    positions_.append(QPointF(x, y));
-    x += g.advance;
-  });
-  if (!simple) return false;
+  double at = x;
+  for (const QChar ch : text) {
+    if (at > right) break;  // nothing further can show
+    const char16_t c = ch.unicode();
+    if (c > kLast) return false;
+    const Glyph& g = glyph(c);
+    if (g.state != Glyph::Simple) return false;
+    if (at + g.advance >= left) {
+      indexes_.append(g.index);
+      positions_.append(QPointF(at, y));
+    }
+    at += g.advance;
+  }
+  x = at;
   run.setRawFont(raw_);
   run.setGlyphIndexes(indexes_);
   run.setPositions(positions_);

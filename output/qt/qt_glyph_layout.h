@@ -14,6 +14,7 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <cstdint>
 
@@ -28,10 +29,16 @@ class QtGlyphLayout {
 
   // The width of text in font pixels; false when the text engine must
   // measure it.
-  bool width(const QString& text, double& width);
+  bool width(QStringView text, double& width);
   // text as a glyph run along the baseline at y from x = 0; false when the
   // text engine must lay it out.
-  bool lay_out(const QString& text, double y, QGlyphRun& run);
+  bool lay_out(QStringView text, double y, QGlyphRun& run);
+  // text as a glyph run along the baseline at y starting at x, holding only
+  // the glyphs that reach from left to right; x moves to the end of the
+  // text, or past right where the rest cannot show. false (x unchanged)
+  // when the text engine must lay out the part up to there.
+  bool lay_out(QStringView text, double y, double& x, double left, double right,
+               QGlyphRun& run);
 
  private:
   static constexpr char16_t kLast = 0x24F;
@@ -47,7 +54,7 @@ class QtGlyphLayout {
   // Calls f with the glyph of each character; false at the first that
   // needs the text engine.
   template <typename F>
-  bool each_glyph(const QString& text, F&& f);
+  bool each_glyph(QStringView text, F&& f);
 
   QRawFont raw_;
   std::array<Glyph, kLast + 1> glyphs_{};

@@ -4,8 +4,11 @@
 // Only a regular file is a picture: the file is opened without waiting
 // (a FIFO or a device would block or never end) and checked before it is
 // read, since it may have changed since the command named it. JPEG photos
-// are turned upright by their EXIF orientation. Pictures up to a good part
-// of the machine's memory load; a lossless picture stays lossless in a PDF.
+// are turned upright by their EXIF orientation. The size a picture file
+// gives is checked before it is decoded: a picture above the pixels allowed
+// is refused with its size. A decoded picture is kept in the shared
+// PictureCache while its file stays unchanged. A lossless picture stays
+// lossless in a PDF.
 #pragma once
 
 #include <QImage>
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "output/drawing_surface.h"
+#include "output/qt/qt_picture_cache.h"
 
 class QPainter;
 
@@ -58,16 +62,21 @@ struct PictureLoad {
   QSize size;                          // its size in pixels, when the file told it
 };
 
-// Reads the picture file; the natural size is its pixels times
-// twips_per_pixel.
-PictureLoad read_qt_picture(const std::string& path, double twips_per_pixel);
+// Reads the picture file, refusing one of more than max_pixels pixels; the
+// natural size is its pixels times twips_per_pixel.
+PictureLoad read_qt_picture(const std::string& path, double twips_per_pixel,
+                            int64_t max_pixels = kPagePixels);
 
 // read_qt_picture's picture, or nullptr when it could not be read.
 std::unique_ptr<Picture> load_qt_picture(const std::string& path, double twips_per_pixel);
 
+// How a picture meets the device: scaled smoothly by VURNA (the sheet), or
+// handed whole to the device, which scales it (paper).
+enum class PictureScaling { Smooth, Device };
+
 // Draws picture stretched onto target, painting only the part that lies
 // within bounds; an UndrawablePicture as its frame and reason.
 void draw_picture_clipped(QPainter& painter, const Picture& picture, QRectF target,
-                          const QRectF& bounds);
+                          const QRectF& bounds, PictureScaling scaling);
 
 }  // namespace vurna

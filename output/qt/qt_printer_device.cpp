@@ -215,6 +215,7 @@ QPainter& QtPrinterDevice::painter() {
     painter_ = std::make_unique<QPainter>();
     if (!begin_document() && error_.empty()) error_ = "cannot start the document";
     painter_started();
+    drawing_started();
   }
   return *painter_;
 }
@@ -243,12 +244,13 @@ void QtPrinterDevice::paint_picture(const Picture& picture, double x, double y) 
   const double dots_per_twip = device_dpi() / 1440.0;
   const QRectF target(to_device(x, y), QSizeF(picture.width_twips() * dots_per_twip,
                                                picture.height_twips() * dots_per_twip));
-  draw_picture_clipped(p, picture, target, paint_bounds());
+  draw_picture_clipped(p, picture, target, paint_bounds(), PictureScaling::Device);
 }
 
 void QtPrinterDevice::new_page() {
   QPainter& p = painter();
   if (p.isActive() && !writer_->newPage() && error_.empty()) error_ = "cannot start a new page";
+  drawing_started();
   reset_position();
 }
 
@@ -272,6 +274,7 @@ void QtPrinterDevice::finish_document(bool hand_over) {
     spool_fd_ = -1;
   }
   choice_ = PrintChoice{};
+  drawing_started();
   reset_position();
   if (pending_orientation_ != 0) set_orientation(pending_orientation_);
 }
@@ -312,7 +315,7 @@ Delivery QtPrinterDevice::last_delivery() const {
 
 std::unique_ptr<Picture> QtPrinterDevice::load_picture(const std::string& path) {
   // A bitmap keeps the size it has on the screen.
-  return load_qt_picture(path, 1440.0 / screen_logical_dpi());
+  return pictures().load(path, 1440.0 / screen_logical_dpi());
 }
 
 }  // namespace vurna

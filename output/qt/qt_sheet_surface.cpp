@@ -83,6 +83,7 @@ void QtSheetSurface::clear() {
   end_painting();
   image_.fill(QColor(background_.r, background_.g, background_.b));
   reset_position();
+  drawing_started();
 }
 
 void QtSheetSurface::set_fore_color(Rgb color) { set_pen_color(QColor(color.r, color.g, color.b)); }
@@ -98,7 +99,7 @@ void QtSheetSurface::paint_picture(const Picture& picture, double x, double y, d
   const ScaleMap& m = scale();
   const QPointF at = to_device(x, y);
   const QRectF target(at, QSizeF(clamp_device(m.len_x(w)), clamp_device(m.len_y(h))));
-  draw_picture_clipped(p, picture, target, paint_bounds());
+  draw_picture_clipped(p, picture, target, paint_bounds(), PictureScaling::Smooth);
 }
 
 double QtSheetSurface::to_logical_x(double twips) const {
@@ -118,16 +119,9 @@ double QtSheetSurface::to_twips_y(double v) const {
 }
 
 std::unique_ptr<Picture> QtSheetSurface::load_picture(const std::string& path) {
-  PictureLoad load = read_qt_picture(path, twips_per_pixel());
-  if (load.picture) return std::move(load.picture);
-  if (load.missing) return nullptr;  // the file has gone since the command arrived
-  // The file is there but cannot be drawn: say so where the picture goes, at
-  // its own size when the file told it, else one inch square.
-  const double tpp = twips_per_pixel();
-  const double w = load.size.isValid() ? load.size.width() * tpp : 1440;
-  const double h = load.size.isValid() ? load.size.height() * tpp : 1440;
-  return std::make_unique<UndrawablePicture>(
-      "Can not draw picture '" + path + "': " + load.error, w, h);
+  // A file that has gone since the command arrived gives nothing; one that
+  // is there but cannot be drawn says so where the picture goes.
+  return pictures().load(path, twips_per_pixel());
 }
 
 }  // namespace vurna

@@ -1,18 +1,27 @@
 // Pictures on the sheet and on paper: only regular files are read, large
-// pictures load, EXIF orientation is applied, and lossless pictures stay
-// lossless in a PDF.
+// pictures load, EXIF orientation is applied, lossless pictures stay
+// lossless in a PDF; thin lines survive the sheet's zoom; a picture is read
+// once a drawing and embedded once in a PDF; pictures too large or
+// unreadable are refused with the reason.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <iterator>
+#include <set>
+#include <sstream>
 
 #include "output/print_job.h"
 #include "output/qt/qt_picture.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "pdf_tools.h"
+#include "output/sheet_renderer.h"
 #include "report_builder.h"
 
 using namespace vurna;
@@ -96,4 +105,210 @@ TEST(Pictures, ALosslessPictureSurvivesThePdf) {
         ++off;
     }
   EXPECT_EQ(off, 0) << "pixels changed on the way into the PDF";
+}
+
+namespace {
+
+// A sheet of A4 at 96 DPI scaled to 210 by 297 units, as a window has it.
+struct A4Sheet : QtSheetSurface {
+  explicit A4Sheet(double zoom = 1) : QtSheetSurface(96, 1) {
+    resize_twips(11906 / zoom, 16838 / zoom);
+    set_scale(1, 1, 210, 297);
+  }
+};
+
+// Rulings one pixel thick on every row where row % period == phase.
+QImage rulings(int period, int phase) {
+  QImage image(200, 100, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  for (int y = phase; y < image.height(); y += period)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(0, 0, 0));
+  return image;
+}
+
+std::string picture_command(const QString& file) { return "PICTURE(" + file.toStdString() + ")"; }
+
+// The CRC-32 that PNG chunks end with.
+uint32_t png_crc(const char* data, size_t size) {
+  uint32_t crc = 0xffffffffu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= static_cast<uint8_t>(data[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xffffffffu;
+}
+
+// A PNG header that claims the given size, followed by no picture data
+// worth the name: the size is all a reader can learn before decoding.
+void write_png_header(const QString& file, uint32_t width, uint32_t height) {
+  QImage tiny(1, 1, QImage::Format_RGB32);
+  tiny.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(tiny.save(&buffer, "png"));
+  // IHDR's width and height sit at bytes 16 to 23; its CRC follows them.
+  for (int i = 0; i < 4; ++i) {
+    png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+    png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  const uint32_t crc = png_crc(png.constData() + 12, 17);
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(png);
+}
+
+ProcessResult render(const QStringList& args, const QString& memory_cap = {}) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("QT_QPA_PLATFORM");
+  if (memory_cap.isEmpty()) return run_program(QStringLiteral(VURNA_RENDER), args, env);
+  return run_program("prlimit", QStringList{"--as=" + memory_cap, QStringLiteral(VURNA_RENDER)} + args,
+                     env);
+}
+
+}  // namespace
+
+TEST(Pictures, ThinRulingsShowOnTheSheetAtEveryZoom) {
+  QTemporaryDir dir;
+  // Rulings on the rows that a nearest-pixel reduction would skip.
+  const struct {
+    double zoom;
+    int period, phase;
+  } cases[] = {{2, 4, 1}, {2.5, 5, 1}, {3.5, 7, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("zoom " + std::to_string(c.zoom));
+    const QString png = dir.filePath(QString("rulings%1.png").arg(c.period));
+    ASSERT_TRUE(rulings(c.period, c.phase).save(png));
+    const Report report = build_report({"GOTOXY(10,10)", picture_command(png)});
+    A4Sheet sheet(c.zoom);
+    PVW_printpag(report, 1, c.zoom, sheet);
+    const QImage image = sheet.image();
+    // The picture covers 200 / zoom by 100 / zoom pixels from about
+    // (34 / zoom, 34 / zoom); its inner part is a grey of the rulings' share.
+    const int left = static_cast<int>(40 / c.zoom) + 2, top = static_cast<int>(40 / c.zoom) + 2;
+    double sum = 0;
+    int n = 0;
+    for (int y = top; y < top + static_cast<int>(60 / c.zoom); ++y)
+      for (int x = left; x < left + static_cast<int>(150 / c.zoom); ++x, ++n)
+        sum += qGray(image.pixel(x, y));
+    const double expected = 255.0 * (c.period - 1) / c.period;
+    EXPECT_NEAR(sum / n, expected, 25) << "the rulings vanished or smeared";
+  }
+}
+
+TEST(Pictures, OnePictureUsedOftenIsReadOnceADrawingAndEmbeddedOnce) {
+  QTemporaryDir dir;
+  QImage logo(60, 30, QImage::Format_RGB32);
+  logo.fill(QColor(0, 90, 160));
+  for (int x = 0; x < 60; x += 3) logo.setPixel(x, x / 2, qRgb(255, 255, 0));
+  const QString png = dir.filePath("logo.png");
+  ASSERT_TRUE(logo.save(png));
+  std::vector<std::string> commands;
+  for (int i = 0; i < 200; ++i) {
+    commands.push_back("GOTOXY(" + std::to_string(1 + i % 20 * 10) + "," + std::to_string(1 + i / 20 * 25) + ")");
+    commands.push_back(picture_command(png));
+  }
+  Report report;
+  StandInPrinter stand_in;
+  report.RPT_start(210, 297, "VERTICAL");
+  int32_t n = 0;
+  for (const auto& c : commands) PVW_command(report, stand_in, ++n, c);
+  ASSERT_EQ(report.error_count(), 0);
+
+  const QString pdf = dir.filePath("logos.pdf");
+  QtPrinterDevice printer;
+  printer.print_to_pdf(pdf);
+  AcceptingPrinterDialog dialog;
+  ASSERT_EQ(print_job(report, printer, dialog).kind, DialogOutcome::Accepted);
+  const ProcessResult list = run_program("pdfimages", {"-list", pdf});
+  ASSERT_EQ(list.exit_code, 0);
+  // Two header lines, then one line per image drawn; the same object each
+  // time.
+  std::set<std::string> objects;
+  int uses = 0;
+  std::istringstream lines(list.out);
+  std::string line;
+  for (int skip = 0; skip < 2 && std::getline(lines, line); ++skip) {}
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+    if (f.size() < 12) continue;
+    ++uses;
+    objects.insert(f[10]);
+  }
+  EXPECT_EQ(uses, 200);
+  EXPECT_EQ(objects.size(), 1u) << "the picture was embedded once per use";
+  EXPECT_LT(QFile(pdf).size(), 100 * 1024);
+
+  // The sheet reads the file once a drawing: every use shares one image.
+  A4Sheet sheet;
+  const auto a = sheet.load_picture(png.toStdString());
+  const auto b = sheet.load_picture(png.toStdString());
+  ASSERT_TRUE(dynamic_cast<const QtPicture*>(a.get()) && dynamic_cast<const QtPicture*>(b.get()));
+  EXPECT_EQ(static_cast<const QtPicture&>(*a).image().cacheKey(),
+            static_cast<const QtPicture&>(*b).image().cacheKey());
+}
+
+TEST(Pictures, AChangedFileIsShownChangedAtTheNextDrawing) {
+  QTemporaryDir dir;
+  const QString png = dir.filePath("changing.png");
+  QImage picture(40, 40, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(png));
+  const Report report = build_report({"GOTOXY(10,10)", picture_command(png)});
+  A4Sheet sheet;
+  PVW_printpag(report, 1, 1, sheet);
+  EXPECT_EQ(sheet.image().pixel(50, 50) & 0xffffff, 0xff0000u);
+  // The same size, written again: only its time and content tell it apart.
+  picture.fill(Qt::green);
+  ASSERT_TRUE(picture.save(png));
+  PVW_printpag(report, 1, 1, sheet);
+  EXPECT_EQ(sheet.image().pixel(50, 50) & 0xffffff, 0x00ff00u);
+}
+
+TEST(Pictures, AHugePictureIsRefusedBeforeItIsDecodedAndSaidSo) {
+  QTemporaryDir dir;
+  const QString png = dir.filePath("huge.png");
+  write_png_header(png, 30000, 30000);
+  const QString report = dir.filePath("huge.VRN");
+  QFile f(report);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(("GOTOXY(10,10)\n" + picture_command(png) + "\nPRINT(after)\n").c_str());
+  f.close();
+  // Decoding it would take 3.6 GB; the process is allowed 1 GiB.
+  for (const char* out : {"huge.pdf", "sheet.png"}) {
+    SCOPED_TRACE(out);
+    const ProcessResult r = render({report, "-o", dir.filePath(out)}, QString::number(qint64{1} << 30));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("30000 x 30000 pixels"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(png.toStdString()), std::string::npos) << r.err;
+  }
+  EXPECT_NE(pdf_text(dir.filePath("huge.pdf")).find("after"), std::string::npos);
+}
+
+TEST(Pictures, RenderSaysWhichPictureItCouldNotRead) {
+  QTemporaryDir dir;
+  const QString bad = dir.filePath("bad.png");
+  QFile b(bad);
+  ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+  b.write("not a picture at all");
+  b.close();
+  const QString report = dir.filePath("bad.VRN");
+  QFile f(report);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(("GOTOXY(10,10)\n" + picture_command(bad) + "\n" + picture_command(bad) + "\n").c_str());
+  f.close();
+  for (const char* out : {"bad.pdf", "sheet.png"}) {
+    SCOPED_TRACE(out);
+    const ProcessResult r = render({report, "-o", dir.filePath(out)});
+    // The output is made, with the frame that marks the picture; the
+    // reason is said once.
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string said = "warning: Can not draw picture '" + bad.toStdString() + "'";
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(said), r.err.rfind(said)) << r.err;
+    EXPECT_TRUE(QFile::exists(dir.filePath(out)));
+  }
 }
