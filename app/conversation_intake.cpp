@@ -1,19 +1,46 @@
 #include "app/conversation_intake.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "app/window_list.h"
 #include "preview/f_print.h"
+#include "wire/wire_format.h"
 
 namespace vurna {
 
 ConversationIntake::~ConversationIntake() { QObject::disconnect(unloading_); }
 
+size_t ConversationIntake::default_window_bound() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+  const unsigned long long machine =
+      pages > 0 && page > 0 ? static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page) : 0;
+  return static_cast<size_t>(std::clamp(machine / (64ull << 20), 16ull, 256ull));
+}
+
+size_t ConversationIntake::windows_made_open() {
+  std::erase_if(made_, [this](const QPointer<F_PRINT>& w) { return !w || windows_.position_of(w) == 0; });
+  return made_.size();
+}
+
 bool ConversationIntake::open() {
-  if (open_) return false;
-  open_ = true;
+  if (open_) {
+    refusal_ = wire::kRefusedBusy;
+    return false;
+  }
+  if (windows_made_open() >= window_bound_) {
+    refusal_ = wire::kRefusedWindows;
+    std::fprintf(stderr, "vurna: refused a conversation: %zu windows made by conversations are open\n",
+                 made_.size());
+    return false;
+  }
   execute_count_ = 0;
-  window_ = windows_.append_window();
+  window_ = windows_.append_window();  // may run out of memory: nothing is open then
+  open_ = true;
+  made_.emplace_back(window_);
   if (window_) {
     // A closing window takes no more commands.
     unloading_ = QObject::connect(window_, &F_PRINT::unloading, [this] { window_.clear(); });

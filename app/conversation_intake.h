@@ -1,6 +1,9 @@
 // Job intake: each conversation fills one new preview window, which is
 // numbered, lists its rejected commands and shows page 1 when the
-// conversation closes. One conversation at a time.
+// conversation closes. One conversation at a time, and a bounded number of
+// windows made by conversations open at once (each costs memory): past the
+// bound an open is refused with "too many windows" until the user closes
+// some of them.
 //
 // The conversation stays bound to the window it opened, not to a place in
 // the window list: when windows before it close, it goes on filling its own
@@ -9,7 +12,10 @@
 #pragma once
 
 #include <QPointer>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "app/conversation_handler.h"
 
@@ -26,6 +32,7 @@ class ConversationIntake : public ConversationHandler {
   ConversationIntake& operator=(const ConversationIntake&) = delete;
 
   bool open() override;
+  std::string_view refusal() const override { return refusal_; }
   void execute(std::string_view command) override;
   void close() override;
 
@@ -37,8 +44,18 @@ class ConversationIntake : public ConversationHandler {
   int32_t conversation_window() const;
   int64_t execute_count() const { return execute_count_; }
 
+  // Windows made by conversations that may be open at once: 4 for every
+  // 256 MiB of the machine's memory, at least 16 and at most 256.
+  static size_t default_window_bound();
+  void set_window_bound(size_t bound) { window_bound_ = bound; }
+
  private:
+  size_t windows_made_open();
+
   WindowList& windows_;
+  size_t window_bound_ = default_window_bound();
+  std::vector<QPointer<F_PRINT>> made_;  // the windows conversations made
+  std::string_view refusal_;
   bool open_ = false;
   int64_t execute_count_ = 0;
   QPointer<F_PRINT> window_;

@@ -1,26 +1,41 @@
 #include "app/conversation_link.h"
 
+#include <unistd.h>
+
 #include <QLocalSocket>
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <limits>
+#include <new>
 
 #include "app/conversation_handler.h"
 #include "report/encoding.h"
+#include "report/memory_budget.h"
 
 namespace vurna {
 
+size_t conversation_budget() {
+  constexpr size_t kFloor = size_t{16} << 20;
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+  const size_t machine = pages > 0 && page > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(page)
+                                               : std::numeric_limits<size_t>::max();
+  return std::max(kFloor, std::min(machine / 4, memory_available() / 2));
+}
+
 ConversationLink::ConversationLink(QLocalSocket* socket, ConversationHandler& handler,
-                                   std::chrono::milliseconds idle_limit, QObject* parent)
-    : QObject(parent), socket_(socket), handler_(handler) {
+                                   const LinkLimits& limits, QObject* parent)
+    : QObject(parent), socket_(socket), handler_(handler), limits_(limits) {
+  if (limits_.budget == 0) limits_.budget = conversation_budget();
   socket->setParent(this);
   idle_timer_.setSingleShot(true);
-  idle_timer_.setInterval(idle_limit);
   connect(&idle_timer_, &QTimer::timeout, this, &ConversationLink::idle);
   connect(socket, &QLocalSocket::readyRead, this, &ConversationLink::read_available);
   // Queued: a write that finds the client gone must not end the
   // conversation in the middle of reading a line.
   connect(socket, &QLocalSocket::disconnected, this, &ConversationLink::client_gone,
           Qt::QueuedConnection);
-  idle_timer_.start();
+  arm_idle_timer();
   if (socket->bytesAvailable() > 0)
     QMetaObject::invokeMethod(this, &ConversationLink::read_available, Qt::QueuedConnection);
 }
@@ -31,8 +46,19 @@ void ConversationLink::read_available() {
   // The loop below takes whatever arrives while a command runs.
   if (reading_ || state_ == State::Done || !socket_) return;
   reading_ = true;
-  idle_timer_.start();
-  last_heard_ = std::chrono::steady_clock::now();
+  try {
+    read_lines();
+  } catch (const std::bad_alloc&) {
+    // What arrived stays; this conversation ends, the program goes on.
+    std::fprintf(stderr, "vurna: a conversation ran out of memory; it was closed with what arrived\n");
+    fail(wire::kErrorNoMemory);
+  }
+  reading_ = false;
+  if (state_ == State::Done) finish();
+  else arm_idle_timer();
+}
+
+void ConversationLink::read_lines() {
   std::array<char, 1 << 16> buf;  // read() fills what is used: no clearing
   while (state_ != State::Done && socket_ && socket_->bytesAvailable() > 0) {
     const qint64 n = socket_->read(buf.data(), static_cast<qint64>(buf.size()));
@@ -41,14 +67,34 @@ void ConversationLink::read_available() {
                 [this](std::string_view line) { return take_line(line); },
                 [this] { fail(wire::kErrorTooLong); });
   }
-  reading_ = false;
-  if (state_ == State::Done) finish();
+}
+
+// Only a complete message restarts the clock; a connection that has not
+// opened or holds part of a line gets the shorter limit.
+void ConversationLink::arm_idle_timer() {
+  using namespace std::chrono;
+  const bool unfinished = state_ == State::AwaitOpen || lines_.pending() > 0;
+  const milliseconds limit = unfinished ? std::min(limits_.unfinished, limits_.idle) : limits_.idle;
+  const auto left = duration_cast<milliseconds>(last_heard_ + limit - steady_clock::now());
+  idle_timer_.start(std::max(left, milliseconds(0)));
+}
+
+bool ConversationLink::within_budget(std::string_view line) {
+  constexpr size_t kItemBytes = 16;
+  spent_ += line.size() + 1 + kItemBytes;
+  if (spent_ <= limits_.budget) return true;
+  std::fprintf(stderr, "vurna: a conversation went past its budget of %s; it was closed with what arrived\n",
+               size_in_words(limits_.budget).c_str());
+  fail(wire::kErrorTooMuch);
+  return false;
 }
 
 bool ConversationLink::take_line(std::string_view line) {
   if (state_ == State::Done) return false;
   const wire::Message m = wire::parse_message(line);
   if (m.kind == wire::MessageKind::Blank) return true;
+  last_heard_ = std::chrono::steady_clock::now();
+  if (!within_budget(line)) return false;
   if (state_ == State::AwaitOpen) {
     if (m.kind == wire::MessageKind::Open) return take_open(m.text);
     fail(m.kind == wire::MessageKind::Unknown ? wire::kErrorUnknown : wire::kErrorNotOpen);
@@ -84,7 +130,7 @@ bool ConversationLink::take_open(std::string_view topic) {
     return false;
   }
   if (!handler_.open()) {
-    hang_up(wire::answer_refused(wire::kRefusedBusy));
+    hang_up(wire::answer_refused(handler_.refusal()));
     return false;
   }
   conversation_ = true;
@@ -141,7 +187,7 @@ void ConversationLink::client_gone() {
 }
 
 void ConversationLink::idle() {
-  if (state_ == State::Done) return;
+  if (state_ == State::Done || reading_) return;
   fail(wire::kErrorIdle);
   finish();
 }

@@ -128,7 +128,7 @@ void ConversationServer::take_connection(int fd) {
     ::close(fd);
     return;
   }
-  links_.emplace_back(new ConversationLink(socket, handler_, idle_limit_, this));
+  links_.emplace_back(new ConversationLink(socket, handler_, limits_, this));
 }
 
 bool ConversationServer::turn_away_longest_silent() {

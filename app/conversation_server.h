@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/conversation_link.h"
 #include "wire/service_socket.h"
 
 class QSocketNotifier;
@@ -26,9 +27,7 @@ class QSocketNotifier;
 namespace vurna {
 
 class ConversationHandler;
-class ConversationLink;
 
-inline constexpr std::chrono::milliseconds kDefaultIdleLimit = std::chrono::minutes(15);
 // Client connections held at once, at most; fewer when the limit of open
 // files is low, so that half of what is left beside the spare descriptors
 // stays free.
@@ -59,9 +58,10 @@ class ConversationServer : public QObject {
   // True when the listening socket came from the service manager.
   bool socket_activated() const { return claim_.inherited(); }
 
-  // A connection that sends nothing for this long is closed as at CLOSE,
-  // with ERROR idle.
-  void set_idle_limit(std::chrono::milliseconds limit) { idle_limit_ = limit; }
+  // A connection that completes no message for this long is closed as at
+  // CLOSE, with ERROR idle (see LinkLimits for the other bounds).
+  void set_idle_limit(std::chrono::milliseconds limit) { limits_.idle = limit; }
+  void set_link_limits(const LinkLimits& limits) { limits_ = limits; }
 
  private:
   void listen_on_claim();
@@ -82,7 +82,7 @@ class ConversationServer : public QObject {
   bool listening_ = false;
   long file_limit_ = 0;
   std::string message_;
-  std::chrono::milliseconds idle_limit_ = kDefaultIdleLimit;
+  LinkLimits limits_;
 };
 
 }  // namespace vurna

@@ -14,6 +14,7 @@
 #include "app/display_check.h"
 #include "app/f_vurna.h"
 #include "app/file_limit.h"
+#include "app/guarded_application.h"
 #include "output/qt/qt_printer_device.h"
 #include "preview/glyphs.h"
 #include "preview/user_dialogs.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   // None of the command line goes to Qt.
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
-  QApplication app(qt_argc, qt_argv);
+  vurna::GuardedApplication app(qt_argc, qt_argv);
   QApplication::setApplicationName("VURNA");
   QApplication::setDesktopFileName("vurna");
   QApplication::setWindowIcon(vurna::program_icon());

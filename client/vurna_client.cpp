@@ -15,6 +15,9 @@
 #include "wire/wire_format.h"
 #include "service_reach.h"
 
+static_assert(VURNA_MAX_COMMAND_BYTES == vurna::wire::kMaxCommandBytes,
+              "the C header's command bound is the wire's");
+
 namespace {
 
 namespace wire = vurna::wire;
@@ -137,9 +140,11 @@ struct vurna_client {
   vurna_status exec(std::string_view command) {
     if (state != State::Open) return misuse("no conversation is open");
     if (holds_line_end(command)) return misuse("a command cannot hold a line end (CR or LF)");
-    if (command.size() > wire::kMaxLineBytes)
+    if (command.size() > wire::kMaxCommandBytes)
       return fail(VURNA_TOO_LONG, "a command of " + std::to_string(command.size()) +
-                                      " bytes is longer than 1 MiB; it was not sent");
+                                      " bytes is longer than " +
+                                      std::to_string(wire::kMaxCommandBytes) +
+                                      " bytes; it was not sent");
     wire::append_exec(out, command);
     ++sent;
     errno = 0;

@@ -68,7 +68,7 @@ Utf16 utf16_mark(std::string_view bytes) {
 }
 
 // UTF-16 text after its mark; an unpaired surrogate or an odd last byte
-// becomes U+FFFD.
+// becomes U+FFFD, a mark at the start of a line is dropped.
 std::string utf16_to_utf8(std::string_view bytes, Utf16 order) {
   std::string out;
   out.reserve(bytes.size());
@@ -79,8 +79,12 @@ std::string utf16_to_utf8(std::string_view bytes, Utf16 order) {
     const unsigned char hi = p[2 * k + (order == Utf16::Little ? 1 : 0)];
     return static_cast<char32_t>(hi << 8 | lo);
   };
+  bool line_start = true;  // a mark here is dropped, as in 8-bit text
   for (size_t k = 0; k < units; ++k) {
     const char32_t u = unit(k);
+    const bool at_start = line_start;
+    line_start = u == '\r' || u == '\n';
+    if (u == 0xFEFF && at_start) continue;
     if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
       const char32_t v = unit(k + 1);
       if (v >= 0xDC00 && v <= 0xDFFF) {

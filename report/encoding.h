@@ -7,7 +7,7 @@
 // any other line is Windows-1252. A byte-order mark at the start of a line
 // is dropped. A file that starts with a UTF-16 byte-order mark (FF FE or
 // FE FF) is UTF-16 throughout and is turned into UTF-8 before its lines are
-// cut.
+// cut; a mark at the start of any of its lines is dropped there too.
 #pragma once
 
 #include <cstddef>

@@ -9,6 +9,10 @@
 
 namespace vurna {
 
+// The longest line VURNA takes, on the conversation wire and in a report
+// file: its bytes without the line end. The one definition of the bound.
+inline constexpr size_t kMaxLineBytes = 1024 * 1024;
+
 // Index of the first CR or LF in s, or npos.
 size_t find_line_end(std::string_view s);
 
@@ -17,8 +21,7 @@ size_t find_line_end(std::string_view s);
 // ever taken for a line. After a too-long line the splitter stops.
 class LineSplitter {
  public:
-  static constexpr size_t kDefaultMaxLine = 1024 * 1024;
-  explicit LineSplitter(size_t max_line = kDefaultMaxLine) : max_line_(max_line) {}
+  explicit LineSplitter(size_t max_line = kMaxLineBytes) : max_line_(max_line) {}
 
   // Feeds bytes; calls on_line(std::string_view) for each complete line and
   // on_too_long() once for an over-long one. Either callback may return

@@ -1,9 +1,7 @@
 #include "report/report_file.h"
 
 #include <fcntl.h>
-#include <linux/falloc.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <random>
+#include <new>
 
 #include "report/command.h"
 #include "report/command_table.h"
+#include "report/line_splitter.h"
+#include "report/memory_budget.h"
 #include "report/number.h"
 
 namespace vurna {
@@ -34,39 +34,31 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
-  int release() { const int f = fd_; fd_ = -1; return f; }
 
  private:
   int fd_;
 };
 
-bool write_all(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+FileError too_large(const std::string& path, unsigned long long size, size_t room) {
+  return FileError{path, "too large to read: " + size_in_words(size) + ", and only " +
+                             size_in_words(room) + " of memory can be taken for it"};
 }
 
-// A temporary file beside the destination, created exclusively with the
-// permissions a new file would get (or those of the file it replaces).
-int create_temp_beside(const std::string& dest, std::string& temp_path) {
-  const std::filesystem::path d(dest);
-  const std::string dir = d.has_parent_path() ? d.parent_path().string() : ".";
-  const std::string base = d.filename().string();
-  std::random_device rd;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_path = dir + "/." + base + "." + std::to_string(rd() % 1000000000u) + ".tmp";
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+// Reads fd to its end into bytes, never more than room.
+std::optional<FileError> read_bounded(const std::string& path, int fd, std::string& bytes,
+                                      size_t room, const std::function<void()>& between_chunks) {
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) return std::nullopt;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error_from_errno(path, errno);
+    }
+    if (bytes.size() + static_cast<size_t>(n) > room) return too_large(path, bytes.size() + n, room);
+    bytes.append(buf, static_cast<size_t>(n));
+    if (between_chunks) between_chunks();
   }
-  errno = EEXIST;
-  return -1;
 }
 
 }  // namespace
@@ -82,23 +74,23 @@ std::optional<FileError> load_report_text(const std::string& path, std::string& 
   if (::fstat(fd.get(), &st) != 0) return error_from_errno(path, errno);
   if (S_ISDIR(st.st_mode)) return error_from_errno(path, EISDIR);
   if (!S_ISREG(st.st_mode)) return FileError{path, kNotRegularFile};
-  std::string bytes;
-  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return error_from_errno(path, errno);
-    }
-    bytes.append(buf, static_cast<size_t>(n));
-    if (between_chunks) between_chunks();
+  // The text must fit with room to spare for the report built from it; a
+  // report that then runs out stops at the line where it did (see below).
+  const size_t available = memory_available();
+  const size_t room = available - available / 4;
+  const auto size = static_cast<unsigned long long>(st.st_size);
+  if (size > room) return too_large(path, size, room);
+  try {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(size));
+    if (auto err = read_bounded(path, fd.get(), bytes, room, between_chunks)) return err;
+    if (!text_needs_decoding(bytes))
+      utf8_out = std::move(bytes);  // the common case needs no second copy
+    else
+      utf8_out = decode_report_text(bytes);
+  } catch (const std::bad_alloc&) {
+    return FileError{path, "not enough memory to read its " + size_in_words(size)};
   }
-  if (!text_needs_decoding(bytes))
-    utf8_out = std::move(bytes);  // the common case needs no second copy
-  else
-    utf8_out = decode_report_text(bytes);
   return std::nullopt;
 }
 
@@ -114,6 +106,29 @@ std::string folder_of(std::string_view path) {
   return ec ? p.parent_path().string() : folder.lexically_normal().string();
 }
 
+std::string_view line_start_shown(std::string_view line) {
+  if (line.size() <= kShownLineBytes) return line;
+  size_t cut = kShownLineBytes;
+  // Whole characters only.
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  return line.substr(0, cut);
+}
+
+namespace {
+
+// Lists a line that is not taken whole, by its start only.
+void reject_line(Report& report, int32_t n, std::string_view line, std::string_view message) {
+  try {
+    std::string shown(line_start_shown(line));
+    if (shown.size() < line.size()) shown += "...";
+    report.add_rejected(n, shown, message);
+  } catch (const std::bad_alloc&) {
+    // Nothing more can be said; the lines before stay.
+  }
+}
+
+}  // namespace
+
 bool feed_report_text(std::string_view text, Report& report, PrinterPageSetup& printer,
                       const BetweenLines& between_lines, std::string_view picture_folder) {
   report.RPT_start(printer.page_width_twips(), printer.page_height_twips(), "VERTICAL");
@@ -127,7 +142,16 @@ bool feed_report_text(std::string_view text, Report& report, PrinterPageSetup& p
       completed = false;
       return false;
     }
-    PVW_command(report, printer, line_number, line, picture_folder);
+    if (line.size() > kMaxLineBytes) {
+      reject_line(report, line_number, line, kMsgLineTooLong);
+      return true;
+    }
+    try {
+      PVW_command(report, printer, line_number, line, picture_folder);
+    } catch (const std::bad_alloc&) {
+      reject_line(report, line_number, line, kMsgOutOfMemory);
+      return false;
+    }
     return true;
   });
   return completed;
@@ -214,114 +238,15 @@ size_t report_file_size(const Report& report) {
   return size;
 }
 
-// Writes the report's file to fd from its start; 0 or the errno of the
-// failure.
-int write_report_to(int fd, const Report& report) {
-  int err = 0;
-  const bool written = produce_report_file(report, [&](std::string_view chunk) {
-    if (write_all(fd, chunk.data(), chunk.size())) return true;
-    err = errno;
-    return false;
-  });
-  return written ? 0 : (err != 0 ? err : EIO);
-}
-
-// Whether the file system holding fd has room for size bytes in place of
-// what the file holds now.
-int room_for(int fd, const struct stat& st, size_t size) {
-  struct statvfs vfs {};
-  if (::fstatvfs(fd, &vfs) != 0) return 0;  // nothing to tell: the write will say
-  const auto held = static_cast<unsigned long long>(st.st_blocks) * 512ull;
-  const unsigned long long free_bytes =
-      static_cast<unsigned long long>(vfs.f_bavail) * static_cast<unsigned long long>(vfs.f_frsize);
-  if (size > held && size - held > free_bytes) return ENOSPC;
-  // Take the blocks now where the file system can, so that the write
-  // cannot run out of them half way.
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
-      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
-    return errno;
-  return 0;
-}
-
-// Overwrites the existing file dest: its inode, owner, permissions and hard
-// links stay. Nothing is changed unless there is room for the whole file.
-std::optional<FileError> write_in_place(const std::string& path, const std::string& dest,
-                                        const Report& report) {
-  Fd fd(::open(dest.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return error_from_errno(path, errno);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return error_from_errno(path, errno);
-  if (!S_ISREG(st.st_mode)) return FileError{path, kNotRegularFile};
-  const size_t size = report_file_size(report);
-  if (const int err = room_for(fd.get(), st, size)) return error_from_errno(path, err);
-  int err = write_report_to(fd.get(), report);
-  if (err == 0 && ::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) err = errno;
-  if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
-  if (::close(fd.release()) != 0 && err == 0) err = errno;
-  if (err != 0) return error_from_errno(path, err);
-  return std::nullopt;
-}
-
-// Whether a new file renamed over dest would keep what its user sees of
-// it: the folder must let us rename, and the file must have no other links
-// and be ours.
-bool replace_keeps_file(const std::string& dest, const struct stat& old) {
-  if (old.st_nlink > 1 || old.st_uid != ::geteuid()) return false;
-  const std::filesystem::path d(dest);
-  const std::string dir = d.has_parent_path() ? d.parent_path().string() : ".";
-  return ::access(dir.c_str(), W_OK | X_OK) == 0;
-}
-
-// The atomic way: a temporary file beside dest, renamed over it. Returns
-// nullopt when done; sets in_place_instead when the temporary file cannot
-// take the old file's group, so that the caller writes in place.
-std::optional<FileError> replace_file(const std::string& path, const std::string& dest,
-                                      const struct stat* old, const Report& report,
-                                      bool& in_place_instead) {
-  std::string temp;
-  Fd fd(create_temp_beside(dest, temp));
-  if (fd.get() < 0) return error_from_errno(path, errno);
-  struct stat mine {};
-  if (old != nullptr && ::fstat(fd.get(), &mine) == 0 && mine.st_gid != old->st_gid &&
-      ::fchown(fd.get(), static_cast<uid_t>(-1), old->st_gid) != 0) {
-    ::unlink(temp.c_str());
-    in_place_instead = true;
-    return std::nullopt;
-  }
-  int err = write_report_to(fd.get(), report);
-  if (err == 0 && old != nullptr) ::fchmod(fd.get(), old->st_mode & 07777);
-  if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
-  if (::close(fd.release()) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), dest.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return error_from_errno(path, err);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<FileError> write_report_file(const std::string& path, const Report& report) {
-  if (path.empty() || path.find('\0') != std::string::npos)
-    return FileError{path, "invalid file name"};
-  std::error_code ec;
-  std::string dest = path;
-  if (std::filesystem::is_symlink(path, ec)) {
-    // Replace the file the link points to, not the link itself.
-    const auto target = std::filesystem::weakly_canonical(path, ec);
-    if (!ec) dest = target.string();
-  }
-  struct stat old {};
-  const bool exists = ::stat(dest.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) return error_from_errno(path, EISDIR);
-  if (exists && !S_ISREG(old.st_mode)) return FileError{path, kNotRegularFile};
-  if (exists && ::access(dest.c_str(), W_OK) != 0) return error_from_errno(path, errno);
-  if (exists && !replace_keeps_file(dest, old)) return write_in_place(path, dest, report);
-  bool in_place = false;
-  auto err = replace_file(path, dest, exists ? &old : nullptr, report, in_place);
-  if (in_place) return write_in_place(path, dest, report);
-  return err;
+  AtomicFile file(path, report_file_size(report));
+  produce_report_file(report, [&](std::string_view chunk) {
+    return file.write(chunk.data(), chunk.size());
+  });
+  if (!file.commit()) return FileError{path, file.reason()};
+  return std::nullopt;
 }
 
 }  // namespace vurna

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/atomic_file.h"
 #include "report/encoding.h"
 #include "report/page_setup.h"
 #include "report/report.h"
@@ -26,12 +27,11 @@ struct FileError {
   std::string message() const;  // "<path>: <reason>"
 };
 
-// The reason given for a path that names a FIFO, a device or a socket.
-inline constexpr const char* kNotRegularFile = "not a regular file";
-
 // Reads a whole regular file and decodes it to UTF-8. A FIFO, a device or
-// a folder is refused without waiting on it. The output is untouched on
-// failure. between_chunks, when given, runs after every chunk read, so a
+// a folder is refused without waiting on it; so is a file larger than three
+// quarters of the memory free (report/memory_budget.h), and memory that
+// runs out on the way is a failure too, each with the reason. The output is
+// untouched on failure. between_chunks, when given, runs after every chunk read, so a
 // caller can keep serving its users while a big file comes in.
 [[nodiscard]] std::optional<FileError> load_report_text(
     const std::string& path, std::string& utf8_out,
@@ -41,10 +41,24 @@ inline constexpr const char* kNotRegularFile = "not a regular file";
 // (the window that reads has gone).
 using BetweenLines = std::function<bool()>;
 
+// The message of a line longer than kMaxLineBytes (report/line_splitter.h),
+// the bound the conversation wire has too.
+inline constexpr const char* kMsgLineTooLong = "Line too long (more than 1 MiB)";
+// The message of the line at which memory ran out; no line after it is read.
+inline constexpr const char* kMsgOutOfMemory = "Not enough memory: the lines after it were not read";
+// How much of a line that is not taken the error list shows.
+inline constexpr size_t kShownLineBytes = 200;
+// The start of a line as its error entry shows it: at most kShownLineBytes,
+// cut between two characters.
+std::string_view line_start_shown(std::string_view line);
+
 // Feeds decoded text to the command language as a file read does: restarts
 // the report with the printer's page size and "VERTICAL", empties the error
 // list, then hands every line to PVW_command with its 1-based line number,
-// calling between_lines after the restart and before every line. Line
+// calling between_lines after the restart and before every line. A line
+// longer than kMaxLineBytes becomes an error entry of its own (its start
+// shown) and the reading goes on; when memory runs out, the line it ran
+// out at becomes one and the reading stops there. Line
 // numbers stop at the largest 32-bit number. A relative PICTURE name is
 // taken in picture_folder (the file's folder) when one is given. Returns
 // false when between_lines stopped the read.
@@ -73,13 +87,11 @@ void append_item_line(std::string& out, const ReportItem& item);
 // The whole file text, CR LF after every line.
 std::string report_file_text(const Report& report);
 
-// Writes the report to path. Where the folder allows it, the file is
-// written beside its destination under a temporary name, flushed to disk
-// and renamed over the old file, so a failed write leaves any earlier file
-// untouched. Where it does not (a folder the user may not write), or where
-// a replacement would change the file's owner or break its hard links, the
-// file is written in place once there is room for all of it. A destination
-// that is not a regular file is refused.
+// Writes the report to path through AtomicFile (report/atomic_file.h):
+// private while written, published whole or not at all, links written
+// through, the old file's mode, owner and hard links kept, room taken
+// before the first byte. A destination that is not a regular file is
+// refused.
 [[nodiscard]] std::optional<FileError> write_report_file(const std::string& path,
                                                         const Report& report);
 

@@ -90,6 +90,9 @@ TEST(TextRule, CharactersAreDecidedLineByLine) {
       {"UTF-16 surrogate pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},
       {"UTF-16 unpaired surrogate", "\xFF\xFE\x3D\xD8P\0"s, "\xEF\xBF\xBDP"},
       {"UTF-16 odd last byte", "\xFF\xFEP\0A"s, "P\xEF\xBF\xBD"},
+      {"UTF-16 marks at the start of later lines", "\xFF\xFEP\0\n\0\xFF\xFEQ\0\r\0\xFF\xFER\0"s,
+       "P\nQ\rR"},
+      {"UTF-16 mark inside a line is kept", "\xFF\xFEP\0\xFF\xFE"s, "P\xEF\xBB\xBF"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -4,26 +4,39 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "report/encoding.h"
+#include "report/memory_budget.h"
 #include "report/report_file.h"
 
 namespace vurna::render {
 
 namespace {
 
-// Reads all of standard input; false with the reason in error.
+// Reads all of standard input, as much as memory allows; false with the
+// reason in error.
 bool read_standard_input(std::string& bytes, std::string& error) {
+  const size_t room = memory_available() / 2;
   char buf[1 << 16];
-  while (true) {
-    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n == 0) return true;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      return false;
+  try {
+    while (true) {
+      const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+      if (n == 0) return true;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = std::strerror(errno);
+        return false;
+      }
+      if (bytes.size() + static_cast<size_t>(n) > room) {
+        error = "more than the " + size_in_words(room) + " of memory that is free";
+        return false;
+      }
+      bytes.append(buf, static_cast<size_t>(n));
     }
-    bytes.append(buf, static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory for " + size_in_words(bytes.size());
+    return false;
   }
 }
 

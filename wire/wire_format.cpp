@@ -8,6 +8,7 @@
 namespace vurna::wire {
 
 Message parse_message(std::string_view line) {
+  if (line.starts_with(kUtf8Bom)) line.remove_prefix(kUtf8Bom.size());
   if (line.empty()) return {MessageKind::Blank, {}};
   const size_t blank = line.find(' ');
   const std::string_view word = line.substr(0, blank);

@@ -8,8 +8,10 @@
 //   client: EXEC <command text> (no answer)
 //   client: CLOSE               server: OK <n>, n the EXEC messages received
 //
-// A line longer than kMaxLineBytes, or any other message, is answered with
-// ERROR <reason>; the conversation then closes as at CLOSE.
+// A line longer than kMaxLineBytes, a conversation past its budget, or any
+// other message, is answered with ERROR <reason>; the conversation then
+// closes as at CLOSE. A UTF-8 byte-order mark at the start of a line is
+// dropped.
 //
 // Both ends build and read their lines here: the server (app/), the client
 // library (client/) and through it vurna-send. Plain C++ so that the parser
@@ -34,17 +36,23 @@ inline constexpr std::string_view kOk = "OK";
 inline constexpr std::string_view kRefused = "REFUSED";
 inline constexpr std::string_view kError = "ERROR";
 inline constexpr std::string_view kTopic = "System";
-// Longest line content accepted, without its CR LF or LF.
-inline constexpr size_t kMaxLineBytes = 1024 * 1024;
+// Longest line content accepted, without its CR LF or LF (the bound that
+// report files share).
+using vurna::kMaxLineBytes;
+// Longest command an EXEC line can carry: the line less "EXEC ".
+inline constexpr size_t kMaxCommandBytes = kMaxLineBytes - kExec.size() - 1;
 
 // Reasons the server gives after REFUSED and ERROR.
 inline constexpr std::string_view kRefusedBusy = "busy";
 inline constexpr std::string_view kRefusedTopic = "unknown topic";
+inline constexpr std::string_view kRefusedWindows = "too many windows";
 inline constexpr std::string_view kErrorTooLong = "line too long";
 inline constexpr std::string_view kErrorUnknown = "unknown message";
 inline constexpr std::string_view kErrorNotOpen = "no conversation open";
 inline constexpr std::string_view kErrorAlreadyOpen = "conversation already open";
 inline constexpr std::string_view kErrorIdle = "idle";
+inline constexpr std::string_view kErrorTooMuch = "conversation too long";
+inline constexpr std::string_view kErrorNoMemory = "out of memory";
 
 enum class MessageKind { Open, Exec, Close, Blank, Unknown };
 
@@ -87,10 +95,7 @@ Answer parse_answer(std::string_view line);
 
 // Cuts a byte stream into lines, with the bound above, by the line-end rule
 // that report files follow.
-class LineSplitter : public vurna::LineSplitter {
- public:
-  explicit LineSplitter(size_t max_line = kMaxLineBytes) : vurna::LineSplitter(max_line) {}
-};
+using vurna::LineSplitter;
 
 // The command text of an EXEC as the report takes it: the text rule of
 // report files applied to the one line.

@@ -37,8 +37,9 @@ extern "C" {
 #define VURNA_CLIENT_API
 #endif
 
-/* The longest command text VURNA takes, in bytes. */
-#define VURNA_MAX_COMMAND_BYTES 1048576
+/* The longest command text VURNA takes, in bytes: a line of 1 MiB on the
+ * wire less the "EXEC " before the command. */
+#define VURNA_MAX_COMMAND_BYTES 1048571
 
 typedef enum vurna_status {
   VURNA_OK = 0,

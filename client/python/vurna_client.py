@@ -26,7 +26,8 @@ import struct
 __all__ = ["connect", "Client", "Error", "NoServer", "Unsafe", "Busy", "Refused", "Lost",
            "BadAnswer", "TooLong", "Misuse", "SystemFailure", "MAX_COMMAND_BYTES"]
 
-MAX_COMMAND_BYTES = 1048576
+# A line of 1 MiB on the wire less the "EXEC " before the command.
+MAX_COMMAND_BYTES = 1048571
 TOPIC = "System"
 _SERVICE = "VURNA"
 # The wire's messages and answers (the C library takes them from VURNA's
@@ -265,7 +266,8 @@ class Client:
         if _has_line_end(data):
             raise Misuse("a command cannot hold a line end (CR or LF)")
         if len(data) > MAX_COMMAND_BYTES:
-            raise TooLong("a command of %d bytes is longer than 1 MiB; it was not sent" % len(data))
+            raise TooLong("a command of %d bytes is longer than %d bytes; it was not sent"
+                          % (len(data), MAX_COMMAND_BYTES))
         self._out += _EXEC + b" " + data + b"\n"
         self.sent += 1
         if len(self._out) >= _FLUSH_BYTES:

@@ -77,7 +77,7 @@ TEST_P(ClientLibrary, MisusedCallsAndOverLongCommandsSendNothingAndTheConversati
   EXPECT_EQ(r[1].error, "no conversation is open");
   EXPECT_EQ(r[3].error, "a conversation is already open");
   EXPECT_EQ(r[4].error, "a command cannot hold a line end (CR or LF)");
-  EXPECT_NE(r[6].error.find("longer than 1 MiB; it was not sent"), std::string::npos);
+  EXPECT_NE(r[6].error.find("longer than 1048571 bytes; it was not sent"), std::string::npos);
   EXPECT_EQ(r[8].confirmed, 1);
   ASSERT_TRUE(idle());
   EXPECT_EQ(texts(window(1)->report()), (std::vector<std::string>{"kept"}));

@@ -18,7 +18,7 @@ def as_text(value):
 TWINS = {
     "service": "_SERVICE",
     "topic": "TOPIC",
-    "max_line_bytes": "MAX_COMMAND_BYTES",
+    "max_command_bytes": "MAX_COMMAND_BYTES",
     "open": "_OPEN",
     "exec": "_EXEC",
     "close": "_CLOSE",

@@ -25,6 +25,10 @@ TEST(WireFormat, ParsesTheThreeMessagesAndNothingElse) {
       {" EXEC PAGE", MessageKind::Unknown, ""},
       {"EXECUTE PAGE", MessageKind::Unknown, ""},
       {"", MessageKind::Blank, ""},
+      // A byte-order mark before a message is dropped, as in files.
+      {"\xEF\xBB\xBFOPEN System", MessageKind::Open, "System"},
+      {"\xEF\xBB\xBF", MessageKind::Blank, ""},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFOPEN System", MessageKind::Unknown, ""},
   };
   for (const auto& c : cases) {
     const Message m = parse_message(c.line);
@@ -183,6 +187,17 @@ TEST(LineSplitter, RealBoundAcceptsOneMebibyteAndRejectsOneByteMore) {
   EXPECT_EQ(split(ok, 4096).lines[0].size(), kMaxLineBytes);
   EXPECT_EQ(split(over, 4096).too_long, 1);
   EXPECT_EQ(split(over, over.size()).too_long, 1);
+}
+
+// The longest command a client may send makes a line at the bound: the C
+// header's and the wire's bound are one (the Python twin is checked too).
+TEST(LineSplitter, TheLongestCommandMakesALineAtTheBound) {
+  std::string line;
+  append_exec(line, std::string(kMaxCommandBytes, 'p'));
+  EXPECT_EQ(split(line, 4096).lines.size(), 1u);
+  line.clear();
+  append_exec(line, std::string(kMaxCommandBytes + 1, 'p'));
+  EXPECT_EQ(split(line, 4096).too_long, 1);
 }
 
 TEST(LineSplitter, CallbackCanStopTheRest) {

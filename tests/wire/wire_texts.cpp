@@ -10,7 +10,7 @@ int main() {
   const std::pair<const char*, std::string> texts[] = {
       {"service", std::string(kServiceName)},
       {"topic", std::string(kTopic)},
-      {"max_line_bytes", std::to_string(kMaxLineBytes)},
+      {"max_command_bytes", std::to_string(kMaxCommandBytes)},
       {"open", std::string(kOpen)},
       {"exec", std::string(kExec)},
       {"close", std::string(kClose)},
