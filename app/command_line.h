@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "vurna_version.h"
 
 namespace vurna {
 
@@ -62,6 +63,6 @@ void delete_report_file(const std::string& path);
 
 // The texts of --help and --version.
 std::string help_text();
-inline constexpr std::string_view kVersionText = "VURNA 1.0\n";
+inline constexpr std::string_view kVersionText = VURNA_NAME_VERSION "\n";
 
 }  // namespace vurna

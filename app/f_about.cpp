@@ -10,6 +10,7 @@
 #include "app/logo.h"
 #include "preview/glyphs.h"
 #include "preview/screen_metrics.h"
+#include "vurna_version.h"
 
 namespace vurna {
 
@@ -32,7 +33,7 @@ F_about::F_about(QWidget* parent)
   const int side = qMin(icon->width(), icon->height()) - 4;
   icon->setPixmap(program_icon().pixmap(QSize(side, side), devicePixelRatioF()));
 
-  name_ = new QLabel("VURNA  1.0", this);
+  name_ = new QLabel("VURNA  " VURNA_VERSION, this);
   name_->setObjectName("Label1");
   name_->setGeometry(twips_rect(2040, 480, 1215, 255));
   QFont arial("Arial");

@@ -12,6 +12,7 @@
 #include "preview/f_print.h"
 #include "preview/glyphs.h"
 #include "preview/screen_metrics.h"
+#include "vurna_version.h"
 
 namespace vurna {
 
@@ -23,7 +24,7 @@ F_VURNA::F_VURNA(PrinterDevice& printer, UserDialogs& dialogs, QWidget* parent)
       intake_(windows_),
       server_(intake_) {
   setObjectName("F_VURNA");
-  setWindowTitle("VURNA 1.0");
+  setWindowTitle(VURNA_NAME_VERSION);
   setWindowIcon(program_icon());
   build_menu();
   build_pictures();
@@ -90,7 +91,7 @@ void F_VURNA::say_already_served(bool quiet) {
                            server_.message() + "); this one ends.";
   std::fprintf(stderr, "vurna: %s\n", text.c_str());
   if (quiet || ::isatty(STDERR_FILENO)) return;
-  windows_.context().dialogs.message_box(nullptr, QStringLiteral("VURNA 1.0"),
+  windows_.context().dialogs.message_box(nullptr, QStringLiteral(VURNA_NAME_VERSION),
                                          QString::fromStdString(text), QMessageBox::Information,
                                          QMessageBox::Ok);
 }

@@ -2,6 +2,7 @@
 
 #include "preview/f_error.h"
 #include "preview/f_print.h"
+#include "vurna_version.h"
 
 namespace vurna {
 
@@ -80,7 +81,7 @@ int32_t WindowList::position_of(const F_PRINT* window) const {
 }
 
 QString WindowList::numbered_caption(int32_t n) {
-  return "(" + QString::number(n) + ") VURNA 1.0";
+  return "(" + QString::number(n) + ") " VURNA_NAME_VERSION;
 }
 
 }  // namespace vurna

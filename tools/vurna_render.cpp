@@ -12,6 +12,7 @@
 #include "report/report_file.h"
 #ifdef VURNA_RENDER_QT
 #include "render_output.h"
+#include "vurna_version.h"
 #endif
 
 namespace {
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
   if (!options) return usage_error(error);
   switch (options->mode) {
     case Mode::Help: std::fputs(kHelp, stdout); return kOk;
-    case Mode::Version: std::fputs("vurna-render (VURNA) 1.0\n", stdout); return kOk;
+    case Mode::Version: std::fputs("vurna-render (VURNA) " VURNA_VERSION "\n", stdout); return kOk;
     case Mode::Check: return check(*options);
     case Mode::Save: return save(*options);
     default: break;

@@ -10,6 +10,7 @@
 #include "send_options.h"
 #include "send_status.h"
 #include "vurna-client.h"
+#include "vurna_version.h"
 
 namespace vurna::send {
 

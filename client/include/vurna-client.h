@@ -110,6 +110,15 @@ VURNA_CLIENT_API long long vurna_sent(const vurna_client *c);
  * "refused", "lost", "bad_answer", "too_long", "misuse", "system". */
 VURNA_CLIENT_API const char *vurna_status_name(vurna_status status);
 
+/* Checks a report in-process with VURNA's command language, as
+ * "vurna-render --check" reads a report file: text holds length bytes of
+ * commands, one a line. Nothing is sent. Returns the number of rejected
+ * commands (0: VURNA takes every one), -1 when memory is short or text is
+ * NULL with a length. errors (may be NULL) receives the error list, one
+ * line per rejected command, "(n) command<TAB>message<LF>", to be freed
+ * with free(). */
+VURNA_CLIENT_API long long vurna_check(const char *text, size_t length, char **errors);
+
 #ifdef __cplusplus
 }
 #endif

@@ -19,6 +19,7 @@
 #include "output/qt/output_file_device.h"
 #include "output/qt/qt_picture.h"
 #include "output/qt/qt_sheet_surface.h"
+#include "vurna_version.h"
 
 namespace vurna {
 
@@ -206,7 +207,7 @@ bool QtPrinterDevice::begin_document() {
   writer_->setResolution(printer_.resolution());
   writer_->setPageLayout(document_layout());
   writer_->setTitle(QString::fromStdString(name_));
-  writer_->setCreator(QStringLiteral("VURNA 1.0"));
+  writer_->setCreator(QStringLiteral(VURNA_NAME_VERSION));
   return painter_->begin(writer_.get());
 }
 

@@ -2,9 +2,10 @@
 # Installs the build into a staging folder, as a package would, and checks
 # what starts VURNA on a desktop: the systemd user socket and service and
 # the XDG autostart entry, each naming the installed program.
-#   install_test.sh BUILD_DIR PREFIX AUTOSTART_DIR USER_UNIT_DIR
+#   install_test.sh BUILD_DIR PREFIX USER_UNIT_DIR
+# (where the autostart entry goes by the prefix: tests/packaging/install_tree_test.sh)
 set -eu
-build=$1 prefix=$2 autostart=$3 units=$4
+build=$1 prefix=$2 units=$3
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
@@ -16,7 +17,7 @@ program=$stage$prefix/bin/vurna
 [ -x "$program" ] || fail "no program at $program"
 socket=$(under_prefix "$units")/vurna.socket
 service=$(under_prefix "$units")/vurna.service
-entry=$(under_prefix "$autostart")/vurna.desktop
+entry=$(find "$stage" -path '*/xdg/autostart/vurna.desktop')
 for f in "$socket" "$service" "$entry"; do [ -f "$f" ] || fail "missing $f"; done
 
 grep -qx 'ListenStream=%t/VURNA' "$socket" || fail "the socket does not listen at the runtime folder's VURNA"
@@ -25,6 +26,7 @@ grep -qx 'WantedBy=sockets.target' "$socket" || fail "the socket is not wanted b
 grep -qx "ExecStart=$prefix/bin/vurna" "$service" || fail "the service does not start $prefix/bin/vurna"
 grep -qx 'Requires=vurna.socket' "$service" || fail "the service does not require its socket"
 grep -qx 'Exec=vurna --autostart' "$entry" || fail "the autostart entry does not start the server"
+grep -qx 'TryExec=vurna' "$entry" || fail "the autostart entry would start a removed program"
 grep -qx 'Type=Application' "$entry" || fail "the autostart entry is no application"
 grep -qx 'X-systemd-skip=true' "$entry" || fail "the autostart entry is not left to the socket under systemd"
 
