@@ -24,7 +24,8 @@ PrintRun::Outcome PrintRun::print(const QString& job_name, int32_t current_page)
   printer_.set_document_pages(current_page, report_.page_count());
   running_ = true;
   hold_commands_(true);
-  Outcome out{End::Done, {}};
+  Outcome out;
+  out.end = End::Done;
   const auto go_on = life_.while_open(stop_);
   const bool survived = life_.survives([&] {
     std::optional<PrintProgressBox> progress;  // made after the dialog
@@ -34,7 +35,7 @@ PrintRun::Outcome PrintRun::print(const QString& job_name, int32_t current_page)
     });
     out.stopped = progress.has_value() && out.outcome.kind == DialogOutcome::Cancelled;
   });
-  if (!survived) return {End::WindowGone, {}};
+  if (!survived) return {End::WindowGone, {}, false, {}};
   running_ = false;
   hold_commands_(false);
   if (out.outcome.kind == DialogOutcome::Accepted) out.delivery = printer_.last_delivery();

@@ -127,7 +127,7 @@ TEST(PaperMatch, TextRowsLandWhereThePaperPutsThem) {
        {"SETPAGE(100000,100000,VERTICAL)", "GOTOXY(10000,10000)", "PRINT(Total due)",
         "GOTOXY(50000,50000)", "PRINT(Centre)", "PRINTTO(90000,Right edge)"}},
       {"a box on a page of 100000 units",
-       {"SETPAGE(100000,100000,VERTICAL)", "SETLINEWIDTH(3)", "GOTOXY(10000,20000)",
+       {"SETPAGE(100000,100000,VERTICAL)", "GOTOXY(10000,20000)",
         "BOX(90000,80000)"}},
       {"columns with PRINTAT and PRINTTO",
        {"SETPAGE(80,60,VERTICAL)", "SETFONTSIZE(9)", "GOTOXY(0,40)", "PRINTAT(7,Amount 1234.56)",

@@ -80,7 +80,8 @@ class PrintDialogTest : public ::testing::Test {
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
     const char* commands[] = {"SETPAGE(80,60,VERTICAL)", "GOTOXY(10,5)", "PRINT(Page one)",
-                              "PAGE", "PRINT(Page two)", "PAGE", "PRINT(Page three)"};
+                              "PAGE", "GOTOXY(10,5)", "PRINT(Page two)", "PAGE", "GOTOXY(10,5)",
+                              "PRINT(Page three)"};
     int n = 0;
     for (const char* c : commands) window_->PVW_command(++n, c);
     window_->PVW_printpag(1);
