@@ -82,8 +82,24 @@ int count_of(const QByteArray& bytes, const char* what) {
   return n;
 }
 
+// Draws a page with a picture and a line of text once, so that the
+// toolkit's own first-use costs (its image reader plug-in, its font
+// database) are not counted.
+void warm_up(const QTemporaryDir& dir) {
+  QImage other(8, 8, QImage::Format_RGB32);
+  other.fill(Qt::red);
+  const QString path = dir.filePath("warm.png");
+  other.save(path);
+  const auto report = report_of([&](const auto& command) {
+    command("PICTURE(" + path.toStdString() + ")");
+    command("PRINT(warm)");
+  });
+  draw_times(*report, 1);
+}
+
 void pictures(int runs) {
   QTemporaryDir dir;
+  warm_up(dir);
   const std::string logo = write_logo(dir).toStdString();
   const auto report = report_of([&](const auto& command) {
     for (int i = 0; i < kPictureUses; ++i) {

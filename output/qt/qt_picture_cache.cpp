@@ -62,6 +62,21 @@ void PictureCache::keep(const std::string& path, const FileStamp& stamp,
 void PictureLoader::start_drawing() {
   drawing_.clear();
   pixels_ = 0;
+  uses_ = use_pixels_ = 0;
+  over_ = told_ = false;
+}
+
+bool PictureLoader::admit(const Result& r) {
+  if (over_) return false;
+  const int64_t pixels =
+      r.picture ? int64_t{r.picture->image.width()} * r.picture->image.height() : 0;
+  if (uses_ + 1 <= kPageUses && use_pixels_ + pixels <= kPageUsePixels) {
+    ++uses_;
+    use_pixels_ += pixels;
+    return true;
+  }
+  over_ = true;
+  return false;
 }
 
 void PictureLoader::note(const std::string& problem) {
@@ -92,6 +107,17 @@ std::unique_ptr<Picture> PictureLoader::load(const std::string& path, double twi
   auto it = drawing_.find(path);
   if (it == drawing_.end()) it = drawing_.emplace(path, read(path)).first;
   const Result& r = it->second;
+  if (!admit(r)) {
+    // The first use left out says so where it goes; the others draw nothing.
+    if (told_) return nullptr;
+    told_ = true;
+    const std::string why = "more than " + std::to_string(kPageUses) + " pictures or " +
+                            std::to_string(kPageUsePixels >> 20) +
+                            " million pixels of pictures on one page: the rest of the page's "
+                            "pictures are left out";
+    note(why);
+    return std::make_unique<UndrawablePicture>(why, 96 * twips_per_pixel, 96 * twips_per_pixel);
+  }
   if (r.picture)
     return std::make_unique<QtPicture>(r.picture->image, twips_per_pixel, r.picture->lossy);
   if (r.missing) return nullptr;

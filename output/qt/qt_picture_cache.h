@@ -6,7 +6,9 @@
 // changed at its next drawing. PictureLoader serves one drawing target: a
 // drawing (a sheet, a printed page) reads each picture file at most once and
 // decodes at most kPagePixels of pictures in all; a picture beyond that is
-// drawn as a frame that says why. Every use of a picture in a drawing
+// drawn as a frame that says why. Uses of pictures beyond kPageUses or
+// kPageUsePixels on a page are left out; the first of them is drawn as a
+// frame that says so. Every use of a picture in a drawing
 // shares one image, which a PDF therefore embeds once.
 #pragma once
 
@@ -66,8 +68,13 @@ class PictureCache {
   std::unordered_map<std::string, std::list<Entry>::iterator> by_path_;
 };
 
-// The most pixels of pictures one page draws.
+// The most pixels of pictures one page decodes.
 inline constexpr int64_t kPagePixels = int64_t{200} << 20;
+// The most uses of pictures one page draws, and the most pixels they cover
+// together (at their natural size): drawing goes on at the speed of a
+// drawing even when a report places one picture millions of times.
+inline constexpr int64_t kPageUses = 50000;
+inline constexpr int64_t kPageUsePixels = int64_t{1} << 30;
 
 class PictureLoader {
  public:
@@ -89,6 +96,12 @@ class PictureLoader {
   };
   Result read(const std::string& path);
   void note(const std::string& problem);
+  // False when this use of r is one too many for the page.
+  bool admit(const Result& r);
+
+  bool over_ = false;  // a use was left out in this drawing
+  bool told_ = false;  // and a frame has said so
+  int64_t uses_ = 0, use_pixels_ = 0;
 
   std::unordered_map<std::string, Result> drawing_;  // this drawing's files
   int64_t pixels_ = 0;                               // decoded in this drawing

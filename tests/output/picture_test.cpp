@@ -312,3 +312,25 @@ TEST(Pictures, RenderSaysWhichPictureItCouldNotRead) {
     EXPECT_TRUE(QFile::exists(dir.filePath(out)));
   }
 }
+
+TEST(Pictures, APageDrawsABoundedNumberOfPictureUses) {
+  QTemporaryDir dir;
+  const QString png = dir.filePath("dot.png");
+  QImage dot(2, 2, QImage::Format_RGB32);
+  dot.fill(Qt::black);
+  ASSERT_TRUE(dot.save(png));
+  PictureLoader loader;
+  loader.start_drawing();
+  for (int64_t i = 0; i < kPageUses; ++i)
+    ASSERT_TRUE(dynamic_cast<QtPicture*>(loader.load(png.toStdString(), 15).get())) << i;
+  // The first use too many says so where it goes; the rest draw nothing.
+  const auto first_over = loader.load(png.toStdString(), 15);
+  const auto* frame = dynamic_cast<const UndrawablePicture*>(first_over.get());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(frame->text().find("left out"), std::string::npos);
+  EXPECT_EQ(loader.load(png.toStdString(), 15), nullptr);
+  ASSERT_EQ(loader.problems().size(), 1u);
+  // The next drawing starts its count again.
+  loader.start_drawing();
+  EXPECT_TRUE(dynamic_cast<QtPicture*>(loader.load(png.toStdString(), 15).get()));
+}

@@ -93,6 +93,22 @@ TEST(TextLine, AnAmountWithATabEndsAtItsColumn) {
   EXPECT_LT(left, column - sheet.text_width("Total\t") * sheet.image().width() / 210.0 + 3);
 }
 
+TEST(TextLine, AnAmountWithATabEndsAtItsColumnOnPaper) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("amount.pdf");
+  QtPrinterDevice printer;
+  printer.print_to_pdf(pdf);
+  AcceptingPrinterDialog dialog;
+  // The page (1, 1)-(80, 60) on the whole of an A4 page: column 60 lies at
+  // 59 / 79 of its 595 points.
+  const Report report = build_report({"GOTOXY(1,20)", "PRINTTO(60,Total\t12.50)"});
+  ASSERT_EQ(print_job(report, printer, dialog).kind, DialogOutcome::Accepted);
+  const auto words = pdf_words(pdf);
+  const PdfWord* amount = find_word(words, "12.50");
+  ASSERT_NE(amount, nullptr);
+  EXPECT_NEAR(amount->x_max, 59.0 / 79 * 595.28, 2);
+}
+
 TEST(TextLine, ACombiningMarkSitsOnItsLetter) {
   QTemporaryDir dir;
   const std::string composed = "e\u0301";  // e and a combining acute accent
