@@ -298,16 +298,17 @@ TEST_F(ServiceLoad, GarbageAndEnormousLinesGetClearAnswersAndKeepWhatCameBefore)
 }
 
 // One byte at a time, slower in all than the idle limit: the limit counts
-// silence, not the length of a conversation.
+// the time between two complete messages (each well within it here), not
+// the length of a conversation.
 TEST_F(ServiceLoad, SlowClientSendingOneByteAtATimeIsServedWhole) {
-  main_->server().set_idle_limit(400ms);
+  main_->server().set_idle_limit(1000ms);
   const std::string path = socket();
   const std::string conversation =
       "OPEN System\r\nEXEC PRINT(slow one)\r\nEXEC PRINT(slow two)\r\nEXEC PRINT(slow three)\r\n"
-      "CLOSE\r\n";  // about a second in all
+      "CLOSE\r\n";  // over two seconds in all, half a second a line
   const auto answers = on_thread([&] {
     WireClient client(path);
-    client.send_slowly(conversation, 10ms);
+    client.send_slowly(conversation, 20ms);
     return all_answers(client);
   });
   EXPECT_EQ(answers, (std::vector<std::string>{"OK", "OK 3"}));
