@@ -3,6 +3,9 @@
 # .comment and .note sections the toolchain leaves), shared libraries down
 # to their exported symbols.
 find_program(VURNA_STRIP NAMES strip REQUIRED)
+if(NOT IS_DIRECTORY "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+  message(FATAL_ERROR "cpack gave no staging folder to strip (CPACK_TEMPORARY_INSTALL_DIRECTORY: '${CPACK_TEMPORARY_INSTALL_DIRECTORY}')")
+endif()
 file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
 foreach(file IN LISTS staged)
   if(IS_SYMLINK "${file}")

@@ -114,9 +114,10 @@ VURNA_CLIENT_API const char *vurna_status_name(vurna_status status);
  * "vurna-render --check" reads a report file: text holds length bytes of
  * commands, one a line. Nothing is sent. Returns the number of rejected
  * commands (0: VURNA takes every one), -1 when memory is short or text is
- * NULL with a length. errors (may be NULL) receives the error list, one
- * line per rejected command, "(n) command<TAB>message<LF>", to be freed
- * with free(). */
+ * NULL with a length. errors (may be NULL) receives the error list as
+ * vurna-render --check prints it, one line per rejected command: the line
+ * as the window's error list shows it ("(n)" and the command), a TAB, the
+ * message and LF; to be freed with free(). */
 VURNA_CLIENT_API long long vurna_check(const char *text, size_t length, char **errors);
 
 #ifdef __cplusplus

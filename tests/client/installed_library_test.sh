@@ -69,12 +69,13 @@ cmake -S "$source/tests/client/find_package" -B "$work/user" -DCMAKE_PREFIX_PATH
   { cat "$work/user.log" >&2; fail "find_package(VurnaClient) failed"; }
 cmake --build "$work/user" >"$work/user.log" 2>&1 ||
   { cat "$work/user.log" >&2; fail "the program does not build against Vurna::client"; }
+report='SETPAGE(80,60,VERTICAL)\nPRNT(Total due)\nGOTOXY(10,5)\nGOTOXY(ten,5)\n'
 status=0
-said=$(printf 'SETPAGE(80,60,VERTICAL)\nPRNT(Total due)\nGOTOXY(10,5)\nFONT(Arial,big)\n' |
-  LD_LIBRARY_PATH=$libdir "$work/user/check-report") || status=$?
+said=$(printf "$report" | LD_LIBRARY_PATH=$libdir "$work/user/check-report") || status=$?
 test $status -eq 1 || fail "vurna_check found no rejected command (status $status): $said"
-expected=$(printf '(2) PRNT(Total due)\tUnrecognized Command\n(4) FONT(Arial,big)\tParameter type mismatch')
-test "$said" = "$expected" || fail "vurna_check listed: $said"
+test "$(echo "$said" | wc -l)" -eq 2 || fail "vurna_check listed other than the two rejected commands: $said"
+expected=$(printf "$report" | QT_QPA_PLATFORM=offscreen "$root/bin/vurna-render" --check - 2>&1) || true
+test "$said" = "$expected" || fail "vurna_check listed: $said; vurna-render --check: $expected"
 said=$(printf 'SETPAGE(80,60,VERTICAL)\r\nPRINT(Total due)\r\n' | LD_LIBRARY_PATH=$libdir "$work/user/check-report") ||
   fail "vurna_check rejected a sound report: $said"
 

@@ -58,7 +58,7 @@ fi
 # alone (the system's folders are the compiler's anyway).
 pc=$(find "$root" -name vurna-client.pc)
 if [ -n "$pc" ]; then
-  flags=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs vurna-client)
+  flags=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs vurna-client | xargs)
   [ "$flags" = "-lvurna-client" ] ||
     { echo "FAIL: pkg-config hands out more than the library for /usr: $flags" >&2; failed=1; }
 fi
