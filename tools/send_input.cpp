@@ -59,7 +59,8 @@ class SourceReader {
   bool too_long() {
     result_ = stop(kDataErr, true,
                    label_ + ":" + std::to_string(line_no_ + 1) +
-                       ": line longer than 1 MiB; only the lines before it are sent");
+                       ": line longer than the " + std::to_string(vurna::wire::kMaxCommandBytes) +
+                       " bytes a command may hold; only the lines before it are sent");
     return false;
   }
 
@@ -77,7 +78,7 @@ bool SourceReader::take(std::string_view bytes) {
   if (!vurna::line_is_plain_utf8(bytes)) text = decoded = vurna::decode_line(bytes);
   const std::optional<std::string> absolute = absolute_picture(text, folder_);
   if (absolute) text = *absolute;
-  if (text.size() > vurna::wire::kMaxLineBytes) return too_long();
+  if (text.size() > vurna::wire::kMaxCommandBytes) return too_long();
   if (out_.bytes() + text.size() + 1 > max_bytes_) {
     result_ = stop(kDataErr, false,
                    label_ + ":" + std::to_string(line_no_ + 1) + ": the input holds more than " +

@@ -43,7 +43,7 @@ case $said in
 esac
 
 version=$("$root/bin/vurna-send" --version) || fail "the installed vurna-send does not run"
-test "$version" = "vurna-send 1.0" || fail "vurna-send --version said: $version"
+test "$version" = "vurna-send (VURNA) 1.0" || fail "vurna-send --version said: $version"
 
 module=$(find "$root" -name vurna_client.py)
 test -n "$module" || fail "no Python module"
