@@ -146,7 +146,10 @@ F_VURNA::Outcome F_VURNA::serve(bool quiet) {
       // does with the socket enabled): the one that serves shows its main
       // window instead of a box here.
       if (!quiet && activation < 0 && ask_to_show(server_.socket_path())) {
-        std::fprintf(stderr, "vurna: VURNA already serves; its main window was brought up\n");
+        std::fprintf(stderr,
+                     "vurna: The conversation service VURNA is already served by another VURNA "
+                     "(%s); its main window was brought up, and this one ends.\n",
+                     server_.message().c_str());
         exit_status_ = kExitAlreadyServed;
         return Outcome::Ended;
       }

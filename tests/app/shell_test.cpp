@@ -158,7 +158,10 @@ TEST_F(Shell, VurnaStartedWhileOneServesBringsItsMainWindowUp) {
   const ProcessResult r = run_process(vurna_program(), {}, {}, 20000);
   ASSERT_TRUE(r.finished) << "the second vurna hung";
   EXPECT_EQ(r.exit_code, kExitAlreadyServed);
-  EXPECT_EQ(r.err, "vurna: VURNA already serves; its main window was brought up\n");
+  EXPECT_TRUE(r.err.startsWith("vurna: The conversation service VURNA is already served by another VURNA ("))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.endsWith("); its main window was brought up, and this one ends.\n")) << r.err.toStdString();
+  EXPECT_EQ(r.err.count('\n'), 1);
   EXPECT_TRUE(wait_until([&] { return main_->isVisible() && !main_->isMinimized(); }));
   EXPECT_TRUE(main_->server().serving());
   EXPECT_EQ(run_send({"-c", "PAGE"}).exit_code, 0);

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <csignal>
@@ -132,7 +133,14 @@ TEST(ServiceDesktop, ServerThatCannotOfferTheServiceEndsAndStartSaysWhy) {
     EXPECT_EQ(v.ended_with(), kExitNoService);
     EXPECT_TRUE(v.said().contains("cannot offer")) << v.said().toStdString();
     EXPECT_TRUE(v.said().contains(c.why)) << v.said().toStdString();
-    const ProcessResult r = send_within({"--start", "-c", "PAGE"}, 20000);
+    // vurna on PATH, as on a desktop.
+    const QString path = QFileInfo(vurna_program()).absolutePath() + ":" + qEnvironmentVariable("PATH");
+    const ProcessResult r = run_process(send_program(), {"--start", "-c", "PAGE"}, {}, 20000, [&](QProcess& p) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("PATH", path);
+      p.setProcessEnvironment(env);
+    });
+    ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exit_code, 69);
     EXPECT_TRUE(r.err.contains("ended with exit status 4")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(c.why)) << r.err.toStdString();
