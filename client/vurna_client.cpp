@@ -116,16 +116,24 @@ struct vurna_client {
     return fail(VURNA_TIMEOUT, std::string("VURNA did not answer ") + during + " within " +
                                    vurna::client::timeout_text(timeout_ms));
   }
-  // The connection broke: an ERROR that VURNA sent before it ended says why.
+  // The connection broke: an ERROR or a refusal that VURNA sent before it
+  // ended says why.
   vurna_status lost(const char* during) {
     const int e = errno;
-    const bool said = read_answer() == Read::Line && kind_of(answer) == AnswerKind::Error;
+    const bool said = read_answer() == Read::Line;
     end_connection();
-    if (said) return fail(VURNA_BAD_ANSWER, "the server answered: " + answer);
+    const AnswerKind kind = said ? kind_of(answer) : AnswerKind::Unknown;
+    if (kind == AnswerKind::Refused) return refused(wire::parse_answer(answer));
+    if (kind == AnswerKind::Error) return fail(VURNA_BAD_ANSWER, "the server answered: " + answer);
     return fail(VURNA_LOST, std::string("the connection to VURNA was lost ") + during +
                                 (e != 0 ? std::string(" (") + std::strerror(e) + ")" : ""));
   }
   vurna_status misuse(const char* what) { return fail(VURNA_MISUSE, what); }
+  vurna_status refused(const wire::Answer& a) {
+    if (a.reason == wire::kRefusedBusy)
+      return fail(VURNA_BUSY, "VURNA refused the conversation: another conversation is open");
+    return fail(VURNA_REFUSED, "VURNA refused the conversation: " + answer);
+  }
 
   vurna_status connect(const char* folder_or_null) {
     if (state != State::Idle) return misuse("already connected: close the conversation first");
@@ -158,10 +166,7 @@ struct vurna_client {
       return succeed();
     }
     end_connection();
-    if (a.kind == AnswerKind::Refused && a.reason == wire::kRefusedBusy)
-      return fail(VURNA_BUSY, "VURNA refused the conversation: another conversation is open");
-    if (a.kind == AnswerKind::Refused)
-      return fail(VURNA_REFUSED, "VURNA refused the conversation: " + answer);
+    if (a.kind == AnswerKind::Refused) return refused(a);
     if (a.kind == AnswerKind::Error) return fail(VURNA_BAD_ANSWER, "the server answered: " + answer);
     return fail(VURNA_BAD_ANSWER, "unexpected answer to OPEN: " + answer);
   }

@@ -72,8 +72,11 @@ class SpawnSetup {
   // Returns 0 or the error number.
   int spawn(pid_t& pid, const std::string& beside) {
     if (!ok_) return ENOMEM;
+    // Started by a program, not by a person: the autostart's server mode,
+    // which shows no message box (its reason is read from what it says).
     char name[] = "vurna";
-    char* argv[] = {name, nullptr};
+    char autostart[] = "--autostart";
+    char* argv[] = {name, autostart, nullptr};
     if (!beside.empty()) return ::posix_spawn(&pid, beside.c_str(), &actions_, &attr_, argv, environ);
     return ::posix_spawnp(&pid, name, &actions_, &attr_, argv, environ);
   }

@@ -1,4 +1,5 @@
-// Starting VURNA for vurna-send --start: vurna in server mode, in a
+// Starting VURNA for vurna-send --start: vurna --autostart (server mode
+// without message boxes), in a
 // session of its own so that it outlives the terminal, its standard input
 // and output on /dev/null; what it says on standard error is kept (in
 // memory), so that a vurna that ends at once can be heard saying why.

@@ -301,10 +301,7 @@ class Client:
             self._state = "open"
             return
         self.abandon()
-        if self.answer == _REFUSED + " " + _REFUSED_BUSY:
-            raise Busy("VURNA refused the conversation: another conversation is open", self.answer)
-        if self.answer.startswith(_REFUSED + " "):
-            raise Refused("VURNA refused the conversation: " + self.answer, self.answer)
+        self._raise_refusal()
         if self.answer.startswith(_ERROR + " "):
             raise BadAnswer("the server answered: " + self.answer, self.answer)
         raise BadAnswer("unexpected answer to OPEN: " + self.answer, self.answer)
@@ -394,9 +391,20 @@ class Client:
                 self._sock.settimeout(self._timeout)
         return False
 
+    def _raise_refusal(self) -> None:
+        if self.answer == _REFUSED + " " + _REFUSED_BUSY:
+            raise Busy("VURNA refused the conversation: another conversation is open", self.answer)
+        if self.answer.startswith(_REFUSED + " "):
+            raise Refused("VURNA refused the conversation: " + self.answer, self.answer)
+
     def _lost(self, during: str, err: Optional[OSError]) -> None:
-        said = self._read_answer() is True and self.answer.startswith(_ERROR + " ")
+        """The connection broke: an ERROR or a refusal VURNA sent before it
+        ended says why."""
+        said = self._read_answer() is True
         self.abandon()
+        if said:
+            self._raise_refusal()
+        said = said and self.answer.startswith(_ERROR + " ")
         if said:
             raise BadAnswer("the server answered: " + self.answer, self.answer)
         reason = " (%s)" % err.strerror if err is not None and err.strerror else ""

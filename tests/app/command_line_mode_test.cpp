@@ -260,7 +260,8 @@ TEST(VurnaProgram, AnswersWithoutADisplayAndSaysWhenTheDisplayIsUnreachable) {
       EXPECT_TRUE(err.isEmpty()) << err.toStdString();
     } else {
       EXPECT_TRUE(err.contains(c.err_has)) << err.toStdString();
-      EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+      // A usage error adds where to look next, as vurna-send's does.
+      EXPECT_EQ(err.count('\n'), c.status == kExitUsage ? 2 : 1) << err.toStdString();
     }
   }
 }

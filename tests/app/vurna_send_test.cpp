@@ -150,7 +150,7 @@ TEST(ThreePrograms, RenderReadsAPipeGivenByName) {
       QStringLiteral("/bin/bash"),
       {"-c", "\"$0\" --check <(printf 'SETPAGE(80,60,VERTICAL)\\nPRINT(a)\\nNOSUCH(1)\\n')", render});
   EXPECT_EQ(r.exit_code, 1) << r.err.toStdString();
-  EXPECT_EQ(r.out, "(3) NOSUCH(1)\tUnrecognized Command\n");
+  EXPECT_EQ(r.out, "(3)   NOSUCH(1)\tUnrecognized Command\n");
   EXPECT_EQ(r.err, "");
 }
 
