@@ -97,10 +97,11 @@ std::string existing_report_file(const std::string& command_path) {
   return is_file(trimmed) ? trimmed : std::string();
 }
 
-void delete_report_file(const std::string& path) {
-  if (!is_file(path)) return;
+std::string delete_report_file(const std::string& path) {
+  if (!is_file(path)) return "";
   std::error_code ec;
   std::filesystem::remove(path, ec);
+  return ec ? ec.message() : "";
 }
 
 std::string help_text() {
@@ -117,7 +118,9 @@ std::string help_text() {
          "deleted only when it was read whole and shown.\n"
          "\n"
          "Exit status: 0 shown (or the server ended), 1 the report could not be shown,\n"
-         "2 no display can be reached, 3 another VURNA already serves, 64 usage error.\n";
+         "2 no display can be reached, 3 another VURNA already serves, 4 the service\n"
+         "cannot be offered (its folder or socket path is unfit), 5 the report was shown\n"
+         "but /D could not delete it, 64 usage error.\n";
 }
 
 }  // namespace vurna

@@ -30,6 +30,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitNotShown = 1;       // the report could not be shown
 inline constexpr int kExitNoDisplay = 2;      // no display can be reached
 inline constexpr int kExitAlreadyServed = 3;  // another VURNA serves already
+inline constexpr int kExitNoService = 4;      // the service cannot be offered here
+inline constexpr int kExitNotDeleted = 5;     // shown, but /D could not delete the file
 inline constexpr int kExitUsage = 64;
 
 // The arguments after the program name joined with single blanks, quotes
@@ -59,10 +61,12 @@ inline constexpr std::string_view kMissingReportTitle = "Error !";
 std::string existing_report_file(const std::string& command_path);
 
 // Deletes the file when it still exists; a missing file is no error.
-void delete_report_file(const std::string& path);
+// Returns why the file could not be deleted, "" when it went (or was gone).
+std::string delete_report_file(const std::string& path);
 
 // The texts of --help and --version.
 std::string help_text();
-inline constexpr std::string_view kVersionText = VURNA_NAME_VERSION "\n";
+// As vurna-send and vurna-render say theirs: "PROGRAM (VURNA) VERSION".
+inline constexpr std::string_view kVersionText = "vurna (VURNA) " VURNA_VERSION "\n";
 
 }  // namespace vurna

@@ -38,9 +38,13 @@ F_VURNA::Outcome F_VURNA::run_command_line() {
     if (window && window->isVisible()) loop.exec();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (!shown) return Outcome::Ended;
+  if (!shown || ended_) return Outcome::Ended;
   exit_status_ = kExitOk;
-  if (args_.delete_after) delete_report_file(file);
+  const std::string failed = args_.delete_after ? delete_report_file(file) : std::string();
+  if (!failed.empty()) {
+    say("cannot delete " + file + " after showing it: " + failed, false);
+    exit_status_ = kExitNotDeleted;
+  }
   return Outcome::Ended;
 }
 

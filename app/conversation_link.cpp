@@ -97,6 +97,11 @@ bool ConversationLink::take_line(std::string_view line) {
   if (!within_budget(line)) return false;
   if (state_ == State::AwaitOpen) {
     if (m.kind == wire::MessageKind::Open) return take_open(m.text);
+    if (m.kind == wire::MessageKind::Show) {
+      hang_up(wire::answer_ok());
+      emit show_asked();
+      return false;
+    }
     fail(m.kind == wire::MessageKind::Unknown ? wire::kErrorUnknown : wire::kErrorNotOpen);
     return false;
   }
@@ -116,6 +121,7 @@ bool ConversationLink::take_line(std::string_view line) {
     case wire::MessageKind::Open:
       fail(wire::kErrorAlreadyOpen);
       return false;
+    case wire::MessageKind::Show:
     case wire::MessageKind::Blank:
     case wire::MessageKind::Unknown:
       break;

@@ -59,6 +59,10 @@ class ConversationLink : public QObject {
   // at once, freeing its descriptor.
   void turn_away(const std::string& answer);
 
+ signals:
+  // The client asked (SHOW) for the main window to come up.
+  void show_asked();
+
  private:
   enum class State { AwaitOpen, Open, Done };
 

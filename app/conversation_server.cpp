@@ -67,7 +67,18 @@ void ConversationServer::stop() {
   resume_timer_.stop();
   watch_timer_.stop();
   listening_ = false;
+  ending_.clear();
   claim_.release();
+}
+
+void ConversationServer::end_service(const std::string& why) {
+  if (!listening_ || !claim_.inherited()) {
+    stop();
+    return;
+  }
+  watch_timer_.stop();
+  claim_.release_lock();
+  ending_ = why.empty() ? std::string(wire::kRefusedEnded) : std::string(wire::kRefusedEnded) + ": " + why;
 }
 
 // Waiting clients are taken a few at a time, so that one that is refused
@@ -113,6 +124,12 @@ void ConversationServer::take_connection(int fd) {
     ::close(fd);
     return;
   }
+  if (!ending_.empty()) {
+    const std::string refused = wire::answer_refused(ending_);
+    (void)::send(fd, refused.data(), refused.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+    return;
+  }
   links_.erase(std::remove_if(links_.begin(), links_.end(),
                               [](const QPointer<ConversationLink>& l) { return l.isNull(); }),
                links_.end());
@@ -128,7 +145,9 @@ void ConversationServer::take_connection(int fd) {
     ::close(fd);
     return;
   }
-  links_.emplace_back(new ConversationLink(socket, handler_, limits_, this));
+  auto* link = new ConversationLink(socket, handler_, limits_, this);
+  connect(link, &ConversationLink::show_asked, this, &ConversationServer::show_asked);
+  links_.emplace_back(link);
 }
 
 bool ConversationServer::turn_away_longest_silent() {
@@ -159,9 +178,13 @@ void ConversationServer::claim_again(const std::string& why) {
     listen_on_claim();
     std::fprintf(stderr, "vurna: %s; claimed %s again\n", why.c_str(), claim_.path().c_str());
   } else {
-    watch_timer_.stop();
+    // Serving nobody while holding the lock would keep every other VURNA
+    // from serving: the claim goes at once.
     message_ = claim_.message();
-    std::fprintf(stderr, "vurna: %s; cannot claim it again: %s\n", why.c_str(), message_.c_str());
+    stop();
+    std::fprintf(stderr, "vurna: %s; cannot claim it again: %s; the service ends\n", why.c_str(),
+                 message_.c_str());
+    emit service_lost(QString::fromStdString(why + "; cannot claim it again: " + message_));
   }
 }
 

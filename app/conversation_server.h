@@ -6,9 +6,12 @@
 // (by the limit of open files too): past the bound, or when the process
 // runs out of descriptors, the longest-silent connection that has not
 // opened a conversation is answered "ERROR busy" and closed; so is a new
-// connection when none of those is left to turn away. The listener itself never stops for lack of
-// descriptors; should it stop for another reason, or its socket file go,
-// the service is claimed again and that is said on stderr.
+// connection when none of those is left to turn away. The listener itself
+// never stops for lack of descriptors; should it stop for another reason,
+// or its socket file go, the service is claimed again and that is said on
+// stderr. When it cannot be claimed again (another listener took the path,
+// something else sits there), the service ends at once: socket and lock
+// are released and service_lost() says why.
 #pragma once
 
 #include <QObject>
@@ -49,8 +52,14 @@ class ConversationServer : public QObject {
   // Stops taking connections and removes the socket; a conversation that
   // is open runs to its end.
   void stop();
+  // Ends the service for good while the process lives on (its preview
+  // windows stay): as stop(), except on a socket of the service manager's,
+  // which cannot be handed back while this process lives; there the lock
+  // goes and every caller is refused with "REFUSED service ended: why"
+  // rather than left waiting.
+  void end_service(const std::string& why);
 
-  bool serving() const { return listening_; }
+  bool serving() const { return listening_ && ending_.empty(); }
   const std::string& message() const { return message_; }
   // Something worth saying about a start that succeeded.
   const std::string& notice() const { return claim_.notice(); }
@@ -62,6 +71,14 @@ class ConversationServer : public QObject {
   // CLOSE, with ERROR idle (see LinkLimits for the other bounds).
   void set_idle_limit(std::chrono::milliseconds limit) { limits_.idle = limit; }
   void set_link_limits(const LinkLimits& limits) { limits_ = limits; }
+
+ signals:
+  // A client asked for the main window to come up (a second vurna started
+  // from the desktop).
+  void show_asked();
+  // The socket was lost and could not be claimed again; the service has
+  // ended and released its claim.
+  void service_lost(const QString& why);
 
  private:
   void listen_on_claim();
@@ -83,6 +100,7 @@ class ConversationServer : public QObject {
   long file_limit_ = 0;
   std::string message_;
   LinkLimits limits_;
+  std::string ending_;  // the refusal's reason once end_service() kept the socket
 };
 
 }  // namespace vurna

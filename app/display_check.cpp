@@ -5,8 +5,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QLibraryInfo>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -53,21 +55,60 @@ bool wayland_display_answers(const std::string& display) {
   return ok;
 }
 
+// Whether the toolkit has the platform plugin for Wayland: without it,
+// asking for the platform aborts the program inside the toolkit. The
+// plugins sit in platforms/ below QT_PLUGIN_PATH's folders and the
+// toolkit's own.
+bool wayland_plugin_present() {
+  std::vector<std::string> roots;
+  std::stringstream list(env("QT_PLUGIN_PATH"));
+  for (std::string root; std::getline(list, root, ':');)
+    if (!root.empty()) roots.push_back(root);
+  roots.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString());
+  for (const std::string& root : roots) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/platforms", ec))
+      if (entry.path().filename().string().starts_with("libqwayland")) return true;
+  }
+  return false;
+}
+
+bool wayland_answers() {
+  return !env("WAYLAND_DISPLAY").empty() && wayland_display_answers(env("WAYLAND_DISPLAY")) &&
+         wayland_plugin_present();
+}
+
 bool platform_answers(const std::string& name) {
   if (name == "xcb") return !env("DISPLAY").empty() && x_display_answers(env("DISPLAY"));
-  if (name.starts_with("wayland"))
-    return !env("WAYLAND_DISPLAY").empty() && wayland_display_answers(env("WAYLAND_DISPLAY"));
+  if (name.starts_with("wayland")) return wayland_answers();
   return true;  // offscreen, minimal, vnc, linuxfb, eglfs ... need no display server
 }
 
+constexpr const char* kNoWaylandPlugin =
+    "the toolkit's Wayland platform plugin is not installed (install qt6-wayland)";
+
 // QT_QPA_PLATFORM is a list of platforms separated by ';', each optionally
 // followed by ':' and its options; the toolkit takes the first that starts.
+// A Wayland session's list that the toolkit cannot start falls back to the
+// session's XWayland display when it answers.
 DisplayCheck check_named_platforms(const std::string& platforms) {
   std::stringstream list(platforms);
   std::string entry;
-  while (std::getline(list, entry, ';'))
-    if (platform_answers(entry.substr(0, entry.find(':')))) return {true, {}};
-  return {false, "vurna: the display of QT_QPA_PLATFORM=" + platforms + " cannot be reached"};
+  bool wayland_asked = false;
+  while (std::getline(list, entry, ';')) {
+    const std::string name = entry.substr(0, entry.find(':'));
+    if (platform_answers(name)) return {true, {}};
+    wayland_asked = wayland_asked || name.starts_with("wayland");
+  }
+  if (wayland_asked && platform_answers("xcb")) {
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return {true, {}};
+  }
+  const bool plugin_missing = wayland_asked && !env("WAYLAND_DISPLAY").empty() &&
+                              wayland_display_answers(env("WAYLAND_DISPLAY")) &&
+                              !wayland_plugin_present();
+  return {false, "vurna: the display of QT_QPA_PLATFORM=" + platforms + " cannot be reached" +
+                     (plugin_missing ? std::string(": ") + kNoWaylandPlugin : std::string())};
 }
 
 }  // namespace
@@ -78,6 +119,9 @@ DisplayCheck check_display() {
   const std::string x = env("DISPLAY"), wayland = env("WAYLAND_DISPLAY");
   if (!x.empty() && x_display_answers(x)) return {true, {}};
   if (!wayland.empty() && wayland_display_answers(wayland)) {
+    if (!wayland_plugin_present())
+      return {false, "vurna: the Wayland display WAYLAND_DISPLAY=" + wayland + " answers, but " +
+                         kNoWaylandPlugin + ", and no X display answers either"};
     ::setenv("QT_QPA_PLATFORM", "wayland", 1);
     return {true, {}};
   }

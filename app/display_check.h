@@ -15,7 +15,10 @@ struct DisplayCheck {
 // Looks at the platform the toolkit will use: QT_QPA_PLATFORM when it is
 // set (platforms without a display server always do), else the X display
 // named by DISPLAY, else the Wayland display named by WAYLAND_DISPLAY. When
-// only the Wayland display answers, the toolkit is told to use it.
+// only the Wayland display answers, the toolkit is told to use it. Wayland
+// counts only when the toolkit's Wayland plugin is installed: a missing
+// plugin would abort the toolkit; XWayland (DISPLAY) serves instead when it
+// answers, else the problem says what is missing.
 DisplayCheck check_display();
 
 }  // namespace vurna

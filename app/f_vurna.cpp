@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <cstdio>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/f_about.h"
@@ -13,6 +15,8 @@
 #include "preview/glyphs.h"
 #include "preview/screen_metrics.h"
 #include "vurna_version.h"
+#include "wire/service_socket.h"
+#include "wire/wire_format.h"
 
 namespace vurna {
 
@@ -29,6 +33,13 @@ F_VURNA::F_VURNA(PrinterDevice& printer, UserDialogs& dialogs, QWidget* parent)
   build_menu();
   build_pictures();
   move(twips_to_px(150), twips_to_px(645));
+  connect(&server_, &ConversationServer::show_asked, this, &F_VURNA::bring_up);
+}
+
+void F_VURNA::bring_up() {
+  showNormal();
+  raise();
+  activateWindow();
 }
 
 F_VURNA::~F_VURNA() { server_.stop(); }
@@ -84,11 +95,37 @@ ConversationServer::Start F_VURNA::offer_service() {
   return result;
 }
 
-// Says on stderr that another VURNA serves, and in a message box as well
-// when nobody may read stderr (no terminal: started from the desktop).
-void F_VURNA::say_already_served(bool quiet) {
-  const std::string text = "The conversation service VURNA is already served by another VURNA (" +
-                           server_.message() + "); this one ends.";
+namespace {
+
+// Asks the VURNA that serves on path to bring its main window up; true
+// when it said it did, within a short while.
+bool ask_to_show(const std::string& path) {
+  constexpr int kPatienceMs = 2000;
+  const int fd = service::connect_to(path, kPatienceMs);
+  if (fd < 0) return false;
+  std::string out;
+  wire::append_show(out);
+  std::string answer;
+  if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size())) {
+    pollfd p{fd, POLLIN, 0};
+    char buf[64];
+    ssize_t n = 0;
+    while (answer.find('\n') == std::string::npos && ::poll(&p, 1, kPatienceMs) > 0 &&
+           (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+      answer.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  const size_t end = answer.find_first_of("\r\n");
+  return end != std::string::npos && wire::parse_answer(std::string_view(answer).substr(0, end)).kind == wire::AnswerKind::Ok;
+}
+
+}  // namespace
+
+// Says why this VURNA ends on stderr, and in a message box as well when
+// nobody may read stderr (no terminal: started from the desktop's menu).
+// Started by the service manager or the session's autostart, nobody waits
+// for a box: it is never shown.
+void F_VURNA::say(const std::string& text, bool quiet) {
   std::fprintf(stderr, "vurna: %s\n", text.c_str());
   if (quiet || ::isatty(STDERR_FILENO)) return;
   windows_.context().dialogs.message_box(nullptr, QStringLiteral(VURNA_NAME_VERSION),
@@ -96,14 +133,55 @@ void F_VURNA::say_already_served(bool quiet) {
                                          QMessageBox::Ok);
 }
 
-F_VURNA::Outcome F_VURNA::serve(bool quiet_when_served) {
-  if (offer_service() == ConversationServer::Start::AlreadyServed) {
-    say_already_served(quiet_when_served);
-    exit_status_ = kExitAlreadyServed;
-    return Outcome::Ended;
+F_VURNA::Outcome F_VURNA::serve(bool quiet) {
+  // Taken before the claim, which takes the socket over.
+  const int activation = service::activation_socket();
+  switch (offer_service()) {
+    case ConversationServer::Start::Serving:
+      connect(&server_, &ConversationServer::service_lost, this, &F_VURNA::service_lost,
+              Qt::UniqueConnection);
+      showMinimized();
+      return Outcome::ServerMode;
+    case ConversationServer::Start::AlreadyServed:
+      // Started from the desktop's menu while VURNA serves (as it always
+      // does with the socket enabled): the one that serves shows its main
+      // window instead of a box here.
+      if (!quiet && activation < 0 && ask_to_show(server_.socket_path())) {
+        std::fprintf(stderr,
+                     "vurna: The conversation service VURNA is already served by another VURNA "
+                     "(%s); its main window was brought up, and this one ends.\n",
+                     server_.message().c_str());
+        exit_status_ = kExitAlreadyServed;
+        return Outcome::Ended;
+      }
+      say("The conversation service VURNA is already served by another VURNA (" +
+              server_.message() + "); this one ends.",
+          quiet || activation >= 0);
+      exit_status_ = kExitAlreadyServed;
+      if (activation >= 0)
+        service::answer_callers(activation, wire::answer_error(std::string(wire::kErrorAlreadyServed) +
+                                                               ": " + server_.message()),
+                                kAnswerQuietMs, kAnswerLimitMs);
+      return Outcome::Ended;
+    case ConversationServer::Start::Failed:
+      break;
   }
-  showMinimized();
-  return Outcome::ServerMode;
+  say("VURNA cannot offer its conversation service: " + server_.message() + "; it ends.",
+      quiet || activation >= 0);
+  exit_status_ = kExitNoService;
+  if (activation >= 0)
+    service::answer_callers(activation,
+                            wire::answer_error(std::string(wire::kErrorNoService) + ": " + server_.message()),
+                            kAnswerQuietMs, kAnswerLimitMs);
+  return Outcome::Ended;
+}
+
+// The socket went to another listener, or something else sits at its
+// path: this VURNA serves nobody any more, so its main window goes as if
+// closed (the preview windows stay, and the program ends with the last).
+void F_VURNA::service_lost() {
+  hide();
+  if (windows_.window_count() == 0) QApplication::quit();
 }
 
 F_VURNA::Outcome F_VURNA::start(std::string_view argument_text) {
@@ -152,8 +230,15 @@ void F_VURNA::m_close_click() {
   QApplication::exit(0);
 }
 
-void F_VURNA::closeEvent(QCloseEvent* event) {
+void F_VURNA::end_run() {
+  ended_ = true;
   server_.stop();
+  QApplication::closeAllWindows();
+  QApplication::exit(0);
+}
+
+void F_VURNA::closeEvent(QCloseEvent* event) {
+  server_.end_service("its main window was closed; it ends with its last preview window");
   QMainWindow::closeEvent(event);
 }
 

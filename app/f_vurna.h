@@ -20,6 +20,12 @@ namespace vurna {
 class F_about;
 class LogoPicture;
 
+// A VURNA started by the service manager that cannot serve answers the
+// callers that started it until none has called for this long (at most
+// for the limit), so that none waits and none starts it again at once.
+inline constexpr int kAnswerQuietMs = 3000;
+inline constexpr int kAnswerLimitMs = 60000;
+
 class F_VURNA : public QMainWindow {
   Q_OBJECT
  public:
@@ -45,6 +51,11 @@ class F_VURNA : public QMainWindow {
   void m_new_click();
   void m_about_click();
   void m_close_click();
+  // Restores and raises the main window (a second vurna asked for it).
+  void bring_up();
+  // Ends the run as Close does, closing every window first (a signal asked
+  // for it); a report named on the command line is then not deleted.
+  void end_run();
 
   WindowList& window_list() { return windows_; }
   ConversationIntake& intake() { return intake_; }
@@ -64,14 +75,16 @@ class F_VURNA : public QMainWindow {
   void build_menu();
   void build_pictures();
   Outcome run_command_line();
-  Outcome serve(bool quiet_when_served);
-  void say_already_served(bool quiet);
+  Outcome serve(bool quiet);
+  void say(const std::string& text, bool quiet);
+  void service_lost();
 
   WindowList windows_;
   ConversationIntake intake_;
   ConversationServer server_;
   StartArguments args_;
   int exit_status_ = 0;
+  bool ended_ = false;
   F_about* about_ = nullptr;
   QAction* m_new_ = nullptr;
   QAction* m_about_ = nullptr;

@@ -1,18 +1,14 @@
 #include "service_reach.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "wire/runtime_folder.h"
+#include "wire/service_socket.h"
 
 namespace vurna::client {
-
-using service::unsafe_folder_reason;
-using service::without_trailing_slashes;
 
 namespace {
 
@@ -29,39 +25,30 @@ Reach check_folder(const std::string& folder) {
     return failure(VURNA_NO_SERVER, "no VURNA server is running (the runtime folder " + folder +
                                         ": " + std::strerror(errno) + ")");
   }
-  const std::string reason = unsafe_folder_reason(folder, st, ::getuid());
+  const std::string reason = service::unsafe_folder_reason(folder, st, ::getuid());
   if (!reason.empty()) return failure(VURNA_UNSAFE, "refused to send: " + reason);
   return {};
 }
 
-Reach connect_socket(const std::string& path) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path)
-    return failure(VURNA_NO_SERVER, "the socket path " + path + " is too long");
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return failure(VURNA_SYSTEM, std::string("cannot make a socket: ") + std::strerror(errno));
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return failure(VURNA_NO_SERVER,
-                   "no VURNA server is running (" + path + ": " + std::strerror(e) + ")");
+Reach connect_socket(const std::string& path, int timeout_ms) {
+  const int fd = service::connect_to(path, timeout_ms);
+  if (fd >= 0) {
+    Reach r;
+    r.fd = fd;
+    return r;
   }
-  Reach r;
-  r.fd = fd;
-  return r;
+  const int e = errno;
+  if (e == ENAMETOOLONG) return failure(VURNA_NO_SERVER, "the socket path " + path + " is too long");
+  if (e == ETIMEDOUT)
+    return failure(VURNA_TIMEOUT, "the server on " + path + " did not take the connection within " +
+                                      timeout_text(timeout_ms));
+  if (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM)
+    return failure(VURNA_SYSTEM, std::string("cannot make a socket: ") + std::strerror(e));
+  return failure(VURNA_NO_SERVER, "no VURNA server is running (" + path + ": " + std::strerror(e) + ")");
 }
 
 Reach check_peer(Reach connected, const std::string& path) {
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  std::string reason;
-  if (::getsockopt(connected.fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-    reason = std::string("cannot learn which user serves ") + path + ": " + std::strerror(errno);
-  else if (cred.uid != ::getuid())
-    reason = "the server on " + path + " runs as user " + std::to_string(cred.uid) +
-             ", not as this user (" + std::to_string(::getuid()) + ")";
+  const std::string reason = service::peer_user_problem(connected.fd, "the server on " + path);
   if (reason.empty()) return connected;
   ::close(connected.fd);
   return failure(VURNA_UNSAFE, "refused to send: " + reason);
@@ -69,12 +56,18 @@ Reach check_peer(Reach connected, const std::string& path) {
 
 }  // namespace
 
-Reach reach_service(const std::string& given_folder) {
-  const std::string folder = without_trailing_slashes(given_folder);
+std::string timeout_text(int timeout_ms) {
+  if (timeout_ms % 1000 == 0) return std::to_string(timeout_ms / 1000) + " s";
+  return std::to_string(timeout_ms / 1000) + "." + std::to_string(timeout_ms % 1000 / 100) +
+         std::to_string(timeout_ms % 100 / 10) + std::to_string(timeout_ms % 10) + " s";
+}
+
+Reach reach_service(const std::string& given_folder, int timeout_ms) {
+  const std::string folder = service::without_trailing_slashes(given_folder);
   Reach r = check_folder(folder);
   if (r.status != VURNA_OK) return r;
   const std::string path = service::socket_path(folder);
-  r = connect_socket(path);
+  r = connect_socket(path, timeout_ms);
   if (r.status != VURNA_OK) return r;
   return check_peer(std::move(r), path);
 }

@@ -17,8 +17,13 @@ struct Reach {
   std::string message;
 };
 
-// Checks the folder, connects to its socket and checks the server's user
-// (SO_PEERCRED); nothing is sent.
-Reach reach_service(const std::string& folder);
+// Checks the folder, connects to its socket (waiting at most timeout_ms
+// for the server to take the connection; 0: no limit) and checks the
+// server's user (SO_PEERCRED); nothing is sent. The connection and the
+// peer check are the wire module's own (wire/service_socket.h).
+Reach reach_service(const std::string& folder, int timeout_ms = 0);
+
+// A time-out in words: "2 s", "0.250 s".
+std::string timeout_text(int timeout_ms);
 
 }  // namespace vurna::client

@@ -5,11 +5,16 @@
 #include "vurna-client.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <new>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "wire/wire_format.h"
@@ -36,9 +41,11 @@ bool holds_line_end(std::string_view s) { return s.find_first_of("\r\n") != std:
 
 struct vurna_client {
   enum class State { Idle, Connected, Open };
+  enum class Read { Line, Ended, TimedOut };
 
   State state = State::Idle;
   int fd = -1;
+  int timeout_ms = 0;  // 0: every wait is without limit
   std::string out;
   long long sent = 0;
   std::string error;
@@ -58,7 +65,9 @@ struct vurna_client {
     state = State::Idle;
     out.clear();
   }
-  // Sends the buffered bytes; false with errno set when the socket fails.
+  // Sends the buffered bytes; false with errno set when the socket fails
+  // (EAGAIN: the server took nothing for the time-out, which the socket
+  // holds since its connect).
   bool flush() {
     size_t off = 0;
     while (off < out.size()) {
@@ -70,39 +79,71 @@ struct vurna_client {
     out.clear();
     return true;
   }
-  // Reads one answer line into answer; false at the end of the connection.
-  bool read_answer() {
+  // Reads one answer line into answer, the whole line within the time-out.
+  Read read_answer() {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     answer.clear();
     char ch = 0;
     while (answer.size() < kMaxAnswerBytes) {
+      if (timeout_ms > 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{fd, POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return Read::TimedOut;
+      }
       const ssize_t n = ::read(fd, &ch, 1);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n <= 0) return Read::Ended;
       if (ch == '\n') {
         if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-        return true;
+        return Read::Line;
       }
       answer += ch;
     }
-    return false;
+    return Read::Ended;
   }
-  // The connection broke: an ERROR that VURNA sent before it ended says why.
+  // Sends what is buffered and reads the answer; any other status than
+  // VURNA_OK has ended the connection.
+  vurna_status exchange(const char* during) {
+    errno = 0;
+    if (!flush()) return errno == EAGAIN ? timed_out(during) : lost(during);
+    const Read r = read_answer();
+    if (r == Read::TimedOut) return timed_out(during);
+    if (r == Read::Ended) return lost(during);
+    return VURNA_OK;
+  }
+  vurna_status timed_out(const char* during) {
+    end_connection();
+    return fail(VURNA_TIMEOUT, std::string("VURNA did not answer ") + during + " within " +
+                                   vurna::client::timeout_text(timeout_ms));
+  }
+  // The connection broke: an ERROR or a refusal that VURNA sent before it
+  // ended says why.
   vurna_status lost(const char* during) {
     const int e = errno;
-    const bool said = read_answer() && kind_of(answer) == AnswerKind::Error;
+    const bool said = read_answer() == Read::Line;
     end_connection();
-    if (said) return fail(VURNA_BAD_ANSWER, "the server answered: " + answer);
+    const AnswerKind kind = said ? kind_of(answer) : AnswerKind::Unknown;
+    if (kind == AnswerKind::Refused) return refused(wire::parse_answer(answer));
+    if (kind == AnswerKind::Error) return fail(VURNA_BAD_ANSWER, "the server answered: " + answer);
     return fail(VURNA_LOST, std::string("the connection to VURNA was lost ") + during +
                                 (e != 0 ? std::string(" (") + std::strerror(e) + ")" : ""));
   }
   vurna_status misuse(const char* what) { return fail(VURNA_MISUSE, what); }
+  vurna_status refused(const wire::Answer& a) {
+    if (a.reason == wire::kRefusedBusy)
+      return fail(VURNA_BUSY, "VURNA refused the conversation: another conversation is open");
+    return fail(VURNA_REFUSED, "VURNA refused the conversation: " + answer);
+  }
 
   vurna_status connect(const char* folder_or_null) {
     if (state != State::Idle) return misuse("already connected: close the conversation first");
     const bool given = folder_or_null != nullptr && *folder_or_null != '\0';
     const vurna::service::FolderChoice choice =
         given ? vurna::service::FolderChoice{folder_or_null, ""} : vurna::service::choose_runtime_folder();
-    vurna::client::Reach r = vurna::client::reach_service(choice.folder);
+    vurna::client::Reach r = vurna::client::reach_service(choice.folder, timeout_ms);
     answer.clear();
     sent = 0;
     if (r.status != VURNA_OK && !choice.passed_over.empty())
@@ -121,18 +162,14 @@ struct vurna_client {
         topic_or_null != nullptr ? std::string_view(topic_or_null) : wire::kTopic;
     if (holds_line_end(topic)) return misuse("a topic cannot hold a line end");
     wire::append_open(out, topic);
-    errno = 0;
-    if (!flush() || !read_answer()) return lost("at OPEN");
+    if (const vurna_status s = exchange("at OPEN"); s != VURNA_OK) return s;
     const wire::Answer a = wire::parse_answer(answer);
     if (a.kind == AnswerKind::Ok) {
       state = State::Open;
       return succeed();
     }
     end_connection();
-    if (a.kind == AnswerKind::Refused && a.reason == wire::kRefusedBusy)
-      return fail(VURNA_BUSY, "VURNA refused the conversation: another conversation is open");
-    if (a.kind == AnswerKind::Refused)
-      return fail(VURNA_REFUSED, "VURNA refused the conversation: " + answer);
+    if (a.kind == AnswerKind::Refused) return refused(a);
     if (a.kind == AnswerKind::Error) return fail(VURNA_BAD_ANSWER, "the server answered: " + answer);
     return fail(VURNA_BAD_ANSWER, "unexpected answer to OPEN: " + answer);
   }
@@ -142,13 +179,14 @@ struct vurna_client {
     if (holds_line_end(command)) return misuse("a command cannot hold a line end (CR or LF)");
     if (command.size() > wire::kMaxCommandBytes)
       return fail(VURNA_TOO_LONG, "a command of " + std::to_string(command.size()) +
-                                      " bytes is longer than " +
+                                      " bytes is longer than the " +
                                       std::to_string(wire::kMaxCommandBytes) +
-                                      " bytes; it was not sent");
+                                      " bytes that fit in one line; it was not sent");
     wire::append_exec(out, command);
     ++sent;
     errno = 0;
-    if (out.size() >= kFlushBytes && !flush()) return lost("while sending");
+    if (out.size() >= kFlushBytes && !flush())
+      return errno == EAGAIN ? timed_out("while sending") : lost("while sending");
     return succeed();
   }
 
@@ -156,8 +194,7 @@ struct vurna_client {
     if (confirmed != nullptr) *confirmed = -1;
     if (state != State::Open) return misuse("no conversation is open");
     wire::append_close(out);
-    errno = 0;
-    if (!flush() || !read_answer()) return lost("at CLOSE");
+    if (const vurna_status s = exchange("at CLOSE"); s != VURNA_OK) return s;
     end_connection();
     const wire::Answer a = wire::parse_answer(answer);
     const long long n = a.kind == AnswerKind::OkCount ? a.count : -1;
@@ -217,6 +254,18 @@ vurna_status vurna_exec_n(vurna_client* c, const char* command, size_t length) {
   });
 }
 
+vurna_status vurna_set_timeout(vurna_client* c, double seconds) {
+  if (c == nullptr) return VURNA_MISUSE;
+  if (!(seconds >= 0) || seconds > 2e6)  // NaN too
+    return c->misuse("a time-out is a number of seconds from 0 (no limit) to 2000000");
+  c->timeout_ms = seconds > 0 ? std::max(1, static_cast<int>(std::lround(seconds * 1000))) : 0;
+  if (c->fd >= 0) {
+    const timeval tv{c->timeout_ms / 1000, (c->timeout_ms % 1000) * 1000};
+    ::setsockopt(c->fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  }
+  return c->succeed();
+}
+
 vurna_status vurna_close(vurna_client* c, long long* confirmed) {
   return guarded(c, [&] { return c->close(confirmed); });
 }
@@ -239,6 +288,7 @@ const char* vurna_status_name(vurna_status status) {
     case VURNA_TOO_LONG: return "too_long";
     case VURNA_MISUSE: return "misuse";
     case VURNA_SYSTEM: return "system";
+    case VURNA_TIMEOUT: return "timeout";
   }
   return "unknown";
 }

@@ -63,9 +63,9 @@ _vurna_send() {
   COMPREPLY=()
   _vurna_current
   case $opt in
-    -c | --command | -w | --wait) return ;;
+    -c | --command | -w | --wait | -t | --timeout) return ;;
   esac
-  _vurna_options_or_reports "-c --command -w --wait --start -h --help --version --"
+  _vurna_options_or_reports "-c --command -w --wait -t --timeout --start -h --help --version --"
   [[ $cur == "" || $cur == "-" ]] && COMPREPLY+=(-)
 }
 

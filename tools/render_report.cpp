@@ -1,5 +1,7 @@
 #include "render_report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,14 +16,14 @@ namespace vurna::render {
 
 namespace {
 
-// Reads all of standard input, as much as memory allows; false with the
-// reason in error.
-bool read_standard_input(std::string& bytes, std::string& error) {
+// Reads all of a stream (standard input, a pipe given by name), as much as
+// memory allows; false with the reason in error.
+bool read_stream(int fd, std::string& bytes, std::string& error) {
   const size_t room = memory_available() / 2;
   char buf[1 << 16];
   try {
     while (true) {
-      const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+      const ssize_t n = ::read(fd, buf, sizeof buf);
       if (n == 0) return true;
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
@@ -47,10 +49,18 @@ void write_text(std::string_view text, FILE* out) { std::fwrite(text.data(), 1, 
 bool read_report(const std::string& path, Report& report, PrinterPageSetup& printer) {
   report.paper_width = printer.page_width_twips();
   report.paper_height = printer.page_height_twips();
-  if (path == "-") {
+  // A pipe given by name (a shell's <(...)) is read as standard input is;
+  // only the window insists on regular files.
+  struct stat st {};
+  const bool pipe = path != "-" && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+  if (path == "-" || pipe) {
+    const int fd = pipe ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
     std::string bytes, error;
-    if (!read_standard_input(bytes, error)) {
-      std::fprintf(stderr, "vurna-render: cannot read standard input: %s\n", error.c_str());
+    const bool read = fd >= 0 ? read_stream(fd, bytes, error) : (error = std::strerror(errno), false);
+    if (pipe && fd >= 0) ::close(fd);
+    if (!read) {
+      std::fprintf(stderr, "vurna-render: cannot read %s: %s\n",
+                   pipe ? path.c_str() : "standard input", error.c_str());
       return false;
     }
     feed_report_text(decode_report_text(bytes), report, printer);

@@ -37,8 +37,11 @@ int connect_started(vurna_client* c, pid_t pid) {
     const auto now = Clock::now();
     if (ended_deadline == Clock::time_point::max() && has_ended(pid, how))
       ended_deadline = now + kEndedPatience;
-    if (now > ended_deadline)
-      return fail(kNoServer, ("vurna " + how + " before its service answered").c_str());
+    if (now > ended_deadline) {
+      const std::string said = last_said();
+      return fail(kNoServer, ("vurna " + how + " before its service answered" +
+                              (said.empty() ? "" : ": " + said)).c_str());
+    }
     if (now > deadline)
       return fail(kNoServer, "vurna was started but its service did not answer within 30 s");
     std::this_thread::sleep_for(kStartPoll);
@@ -78,6 +81,7 @@ int exit_status(vurna_status status) {
     case VURNA_BAD_ANSWER: return kMismatch;
     case VURNA_TOO_LONG: return kDataErr;
     case VURNA_SYSTEM: return kOsErr;
+    case VURNA_TIMEOUT: return kTimeout;
     case VURNA_MISUSE: break;
   }
   return kInternal;

@@ -59,7 +59,8 @@ class SourceReader {
   bool too_long() {
     result_ = stop(kDataErr, true,
                    label_ + ":" + std::to_string(line_no_ + 1) +
-                       ": line longer than 1 MiB; only the lines before it are sent");
+                       ": line longer than the " + std::to_string(vurna::wire::kMaxCommandBytes) +
+                       " bytes a command may hold; only the lines before it are sent");
     return false;
   }
 

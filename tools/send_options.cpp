@@ -27,9 +27,15 @@ const char* const kSendHelp =
     "                         are sent in the order given).\n"
     "  -w, --wait=SECONDS     while another conversation is open, retry for up\n"
     "                         to SECONDS instead of failing at once.\n"
+    "  -t, --timeout=SECONDS  wait at most SECONDS for VURNA to take the\n"
+    "                         connection, to take the commands and for each of\n"
+    "                         its answers (a stopped or hung VURNA); without it\n"
+    "                         vurna-send waits as long as VURNA takes.\n"
     "      --start            when no VURNA answers and a display is there,\n"
-    "                         start vurna in server mode and wait (up to 30 s)\n"
-    "                         until it answers.\n"
+    "                         start vurna in server mode (as the session's\n"
+    "                         autostart does: no message boxes) and wait (up to\n"
+    "                         30 s) until it answers; when it ends at once, its\n"
+    "                         reason is told.\n"
     "  -h, --help             show this text.\n"
     "      --version          show the version.\n"
     "  --                     end of options: every argument after it is a FILE.\n"
@@ -42,9 +48,10 @@ const char* const kSendHelp =
     "Exit status:\n"
     "   0  VURNA confirmed every command sent\n"
     "  64  usage error\n"
-    "  65  the input cannot be sent as it is: a line longer than 1 MiB (the\n"
-    "      lines before it were sent and make the window), or more than\n"
-    "      256 MiB of commands (nothing was sent)\n"
+    "  65  the input cannot be sent as it is: a line longer than 1 MiB less\n"
+    "      the 5 bytes of \"EXEC \" (the lines before it were sent and make\n"
+    "      the window), more than 256 MiB of commands, or no command at all\n"
+    "      (nothing was sent)\n"
     "  66  a file cannot be read (nothing was sent)\n"
     "  69  no VURNA server is running (and --start could not start one)\n"
     "  70  internal error\n"
@@ -53,7 +60,8 @@ const char* const kSendHelp =
     "  75  VURNA refused the conversation (another one is open; see --wait)\n"
     "  76  VURNA confirmed another number of commands, or answered ERROR\n"
     "  77  the runtime folder or the server is not the user's own (nothing\n"
-    "      was sent)\n";
+    "      was sent)\n"
+    " 124  VURNA did not answer within --timeout\n";
 
 namespace {
 
@@ -63,6 +71,7 @@ constexpr int kVersion = 257;
 const option kLongOptions[] = {
     {"command", required_argument, nullptr, 'c'},
     {"wait", required_argument, nullptr, 'w'},
+    {"timeout", required_argument, nullptr, 't'},
     {"start", no_argument, nullptr, kStart},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
@@ -71,13 +80,13 @@ const option kLongOptions[] = {
 
 // Leading '-': files come back in order as code 1; ':': no messages of
 // getopt's own, ':' for a missing value.
-constexpr const char* kShortOptions = "-:c:w:h";
+constexpr const char* kShortOptions = "-:c:w:t:h";
 
-bool parse_seconds(const char* s, double& out) {
+bool parse_seconds(const char* s, double& out, double max = 1e7) {
   char* end = nullptr;
   errno = 0;
   out = std::strtod(s, &end);
-  return *s != '\0' && *end == '\0' && errno == 0 && out >= 0 && out < 1e7;
+  return *s != '\0' && *end == '\0' && errno == 0 && out >= 0 && out <= max;
 }
 
 // The option as the user wrote it: "--wait" of "--wait=x" or "--wait x",
@@ -139,6 +148,11 @@ Parsed parse_send_options(int argc, char** argv, SendOptions& opt, std::string& 
         if (!parse_seconds(attached_value(argv), opt.wait_seconds))
           return usage(error, "invalid " + option_text(argv, 'w', true) + " value '" +
                                   attached_value(argv) + "' (seconds from 0 to 10000000)");
+        break;
+      case 't':
+        if (!parse_seconds(attached_value(argv), opt.timeout_seconds, 2e6))
+          return usage(error, "invalid " + option_text(argv, 't', true) + " value '" +
+                                  attached_value(argv) + "' (seconds from 0 to 2000000)");
         break;
       case kStart: opt.start = true; break;
       case 'h': return Parsed::Help;

@@ -16,6 +16,7 @@ struct Source {
 struct SendOptions {
   std::vector<Source> sources;  // standard input alone when nothing is given
   double wait_seconds = 0;
+  double timeout_seconds = 0;  // 0: no limit
   bool start = false;
 };
 

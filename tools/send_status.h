@@ -16,6 +16,7 @@ enum Exit {
   kRefused = 75,    // VURNA refused the conversation
   kMismatch = 76,   // VURNA confirmed another count, or answered ERROR
   kUnsafe = 77,     // the runtime folder or the server is not the user's own
+  kTimeout = 124,   // VURNA did not answer within --timeout (as timeout(1) ends)
 };
 
 // Prints "vurna-send: <message>" on stderr and returns status.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,13 +31,35 @@ std::string vurna_beside_self() {
   return ::access(path.c_str(), X_OK) == 0 ? path : "";
 }
 
+// What the started vurna says on standard error: a file in memory that
+// vurna-send reads when vurna ended before it answered.
+int said_fd = -1;
+
+}  // namespace
+
+std::string last_said() {
+  if (said_fd < 0) return "";
+  char buf[4096];
+  const off_t size = ::lseek(said_fd, 0, SEEK_END);
+  const off_t from = size > static_cast<off_t>(sizeof buf) ? size - static_cast<off_t>(sizeof buf) : 0;
+  const ssize_t n = ::pread(said_fd, buf, sizeof buf, from);
+  if (n <= 0) return "";
+  std::string text(buf, static_cast<size_t>(n));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
+namespace {
+
 class SpawnSetup {
  public:
   SpawnSetup() {
+    if (said_fd < 0) said_fd = ::memfd_create("vurna-said", MFD_CLOEXEC);
+    const int err = said_fd >= 0 ? said_fd : -1;
     ok_ = ::posix_spawn_file_actions_init(&actions_) == 0 && ::posix_spawnattr_init(&attr_) == 0 &&
           ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
           ::posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
-          ::posix_spawn_file_actions_adddup2(&actions_, 1, 2) == 0 &&
+          ::posix_spawn_file_actions_adddup2(&actions_, err >= 0 ? err : 1, 2) == 0 &&
           ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSID) == 0;
   }
   ~SpawnSetup() {
@@ -49,8 +72,11 @@ class SpawnSetup {
   // Returns 0 or the error number.
   int spawn(pid_t& pid, const std::string& beside) {
     if (!ok_) return ENOMEM;
+    // Started by a program, not by a person: the autostart's server mode,
+    // which shows no message box (its reason is read from what it says).
     char name[] = "vurna";
-    char* argv[] = {name, nullptr};
+    char autostart[] = "--autostart";
+    char* argv[] = {name, autostart, nullptr};
     if (!beside.empty()) return ::posix_spawn(&pid, beside.c_str(), &actions_, &attr_, argv, environ);
     return ::posix_spawnp(&pid, name, &actions_, &attr_, argv, environ);
   }

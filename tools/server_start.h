@@ -1,6 +1,8 @@
-// Starting VURNA for vurna-send --start: vurna in server mode, in a
-// session of its own so that it outlives the terminal, its standard
-// streams on /dev/null.
+// Starting VURNA for vurna-send --start: vurna --autostart (server mode
+// without message boxes), in a
+// session of its own so that it outlives the terminal, its standard input
+// and output on /dev/null; what it says on standard error is kept (in
+// memory), so that a vurna that ends at once can be heard saying why.
 #pragma once
 
 #include <string>
@@ -18,5 +20,8 @@ pid_t start_vurna(std::string& message);
 
 // Whether the started process has ended; how it ended goes to how.
 bool has_ended(pid_t pid, std::string& how);
+
+// The last line the started vurna wrote on standard error, "" when none.
+std::string last_said();
 
 }  // namespace vurna::send

@@ -1,7 +1,9 @@
 // vurna-render: headless use of VURNA for scripts and CI: checks report
 // files, saves them again, prints them to PDF or to a printer queue, and
 // draws their pages as PNG pictures.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,13 @@ constexpr const char* kHelp =
     "otherwise; 11906 x 16838 twips portrait, swapped for landscape). --print\n"
     "uses the printer's own paper.\n";
 
+// --help and --version; a failed write (a full device) is said.
+int answer(const char* text) {
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return kOk;
+  std::fprintf(stderr, "vurna-render: write error: %s\n", std::strerror(errno));
+  return kOutputError;
+}
+
 int usage_error(const std::string& what) {
   std::fprintf(stderr, "vurna-render: %s\nTry 'vurna-render --help'.\n", what.c_str());
   return kUsage;
@@ -130,8 +139,8 @@ int main(int argc, char** argv) {
   const auto options = parse_options(argc, argv, error);
   if (!options) return usage_error(error);
   switch (options->mode) {
-    case Mode::Help: std::fputs(kHelp, stdout); return kOk;
-    case Mode::Version: std::fputs("vurna-render (VURNA) " VURNA_VERSION "\n", stdout); return kOk;
+    case Mode::Help: return answer(kHelp);
+    case Mode::Version: return answer("vurna-render (VURNA) " VURNA_VERSION "\n");
     case Mode::Check: return check(*options);
     case Mode::Save: return save(*options);
     default: break;

@@ -22,19 +22,35 @@ std::string octal_mode(mode_t mode) {
 
 std::string fallback_folder() { return "/tmp/vurna-" + std::to_string(::getuid()); }
 
+std::string login_runtime_folder() { return "/run/user/" + std::to_string(::getuid()); }
+
 std::string without_trailing_slashes(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }
 
-FolderChoice choose_runtime_folder() {
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg == nullptr || *xdg == '\0') return {fallback_folder(), ""};
-  const std::string folder = without_trailing_slashes(xdg);
+namespace {
+
+// Why the folder may not hold the socket, or "" when it may.
+std::string unfit_reason(const std::string& folder) {
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0)
-    return {fallback_folder(), "the runtime folder " + folder + ": " + std::strerror(errno)};
-  std::string reason = unsafe_folder_reason(folder, st, ::getuid());
+    return "the runtime folder " + folder + ": " + std::strerror(errno);
+  return unsafe_folder_reason(folder, st, ::getuid());
+}
+
+}  // namespace
+
+FolderChoice choose_runtime_folder() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg == nullptr || *xdg == '\0') {
+    const std::string login = login_runtime_folder();
+    const std::string reason = unfit_reason(login);
+    if (reason.empty()) return {login, ""};
+    return {fallback_folder(), "XDG_RUNTIME_DIR is unset and " + reason};
+  }
+  const std::string folder = without_trailing_slashes(xdg);
+  std::string reason = unfit_reason(folder);
   if (reason.empty()) return {folder, ""};
   return {fallback_folder(), std::move(reason)};
 }

@@ -1,6 +1,7 @@
 // The runtime folder that holds the service's socket, by one rule for the
 // server and its clients: $XDG_RUNTIME_DIR when it is set and fit to hold
-// the socket, else /tmp/vurna-<uid>. Fit means a real folder (not a
+// the socket; when it is unset (cron, sudo, ssh), /run/user/<uid> when
+// that is fit; else /tmp/vurna-<uid>. Fit means a real folder (not a
 // symbolic link) of the user's own that neither its group nor others can
 // write to: they could replace the socket.
 //
@@ -14,7 +15,8 @@
 namespace vurna::service {
 
 // The folder, and why $XDG_RUNTIME_DIR was passed over ("" when it was
-// not, or when it is unset).
+// not); when it is unset, where else was looked ("" when the folder is
+// /run/user/<uid>).
 struct FolderChoice {
   std::string folder;
   std::string passed_over;
@@ -24,6 +26,9 @@ std::string runtime_folder();
 
 // /tmp/vurna-<uid> of the user running.
 std::string fallback_folder();
+// /run/user/<uid>: the runtime folder the login manager makes, taken when
+// $XDG_RUNTIME_DIR is unset.
+std::string login_runtime_folder();
 
 // Why a folder with these attributes may not hold the user's socket, or ""
 // when it may.

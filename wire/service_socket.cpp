@@ -1,9 +1,11 @@
 #include "wire/service_socket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,14 +27,12 @@ bool fill_address(const std::string& path, sockaddr_un& addr) {
   return true;
 }
 
-bool user_owned_folder(const struct stat& st) {
-  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
-}
-
 }  // namespace
 
 std::string lock_path(const std::string& folder) { return socket_path(folder) + ".lock"; }
 
+// The one rule of runtime_folder.h; the fallback folder is made here, and
+// made private when it was not.
 bool prepare_folder(const std::string& folder, std::string& reason) {
   const bool fallback = folder == fallback_folder();
   if (fallback && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -41,22 +41,18 @@ bool prepare_folder(const std::string& folder, std::string& reason) {
   }
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) {
-    reason = "cannot use " + folder + ": " + errno_text(errno);
+    reason = "the runtime folder " + folder + ": " + errno_text(errno);
     return false;
   }
-  if (!user_owned_folder(st)) {
-    reason = folder + " is not a folder of this user's own";
-    return false;
+  if (fallback && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) != 0) {
+    if (::chmod(folder.c_str(), 0700) != 0) {
+      reason = "cannot restrict " + folder + " to its owner: " + errno_text(errno);
+      return false;
+    }
+    st.st_mode &= ~static_cast<mode_t>(077);
   }
-  if (fallback && (st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-    reason = "cannot restrict " + folder + " to its owner: " + errno_text(errno);
-    return false;
-  }
-  if (!fallback && (st.st_mode & 022) != 0) {
-    reason = folder + " can be written by others, who could replace the service's socket";
-    return false;
-  }
-  return true;
+  reason = unsafe_folder_reason(folder, st, ::getuid());
+  return reason.empty();
 }
 
 Claim::~Claim() { release(); }
@@ -242,8 +238,26 @@ bool Claim::claim_again() {
   ino_ = 0;
   if (listen_fd_ >= 0) ::close(listen_fd_);
   listen_fd_ = -1;
-  if (clear_stale_socket() != Result::Claimed) return false;
+  // Whatever sits at the path now was put there by someone else (who is
+  // not even called: a socket of the service manager's would start a
+  // VURNA for nothing).
+  struct stat st {};
+  if (::lstat(socket_path_.c_str(), &st) == 0) {
+    message_ = socket_path_ + (S_ISSOCK(st.st_mode) ? " was taken by another listener"
+                                                    : " is not a socket") +
+               "; it is left alone";
+    return false;
+  }
+  if (errno != ENOENT) {
+    message_ = "cannot look at " + socket_path_ + ": " + errno_text(errno);
+    return false;
+  }
   return bind_socket();
+}
+
+void Claim::release_lock() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
 }
 
 void Claim::release() {
@@ -257,7 +271,7 @@ void Claim::release() {
   lock_fd_ = -1;
 }
 
-int connect_to(const std::string& path) {
+int connect_to(const std::string& path, int timeout_ms) {
   sockaddr_un addr{};
   if (!fill_address(path, addr)) {
     errno = ENAMETOOLONG;
@@ -265,20 +279,70 @@ int connect_to(const std::string& path) {
   }
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  // A local connect waits while the server's queue of connections is full
+  // (a stopped server), for as long as the send time-out allows.
+  if (timeout_ms > 0) {
+    const timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  }
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     const int e = errno;
     ::close(fd);
-    errno = e;
+    errno = e == EAGAIN || e == EINPROGRESS ? ETIMEDOUT : e;
     return -1;
   }
   return fd;
 }
 
-bool peer_is_same_user(int fd) {
+std::string peer_user_problem(int fd, const std::string& peer) {
   ucred cred{};
   socklen_t len = sizeof cred;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-  return cred.uid == ::getuid();
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+    return "cannot learn which user " + peer + " runs as: " + errno_text(errno);
+  if (cred.uid != ::getuid())
+    return peer + " runs as user " + std::to_string(cred.uid) + ", not as this user (" +
+           std::to_string(::getuid()) + ")";
+  return "";
 }
+
+int activation_socket() {
+  const char* pid = std::getenv("LISTEN_PID");
+  const char* fds = std::getenv("LISTEN_FDS");
+  if (pid == nullptr || fds == nullptr || std::atol(pid) != ::getpid() || std::atoi(fds) < 1)
+    return -1;
+  int type = 0;
+  socklen_t len = sizeof type;
+  if (::getsockopt(kFirstInheritedFd, SOL_SOCKET, SO_TYPE, &type, &len) != 0) return -1;
+  return kFirstInheritedFd;
+}
+
+void answer_callers(int listen_fd, const std::string& answer, int quiet_ms, int limit_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(limit_ms);
+  while (Clock::now() < end) {
+    pollfd p{listen_fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, quiet_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED) continue;
+      return;
+    }
+    if (peer_is_same_user(fd)) {
+      // What the caller sent first is taken, so that it reads the answer
+      // rather than a reset.
+      char buf[4096];
+      pollfd c{fd, POLLIN, 0};
+      if (::poll(&c, 1, 100) > 0)
+        while (::recv(fd, buf, sizeof buf, 0) > 0) {
+        }
+      (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    ::close(fd);
+  }
+}
+
+bool peer_is_same_user(int fd) { return peer_user_problem(fd, "the client").empty(); }
 
 }  // namespace vurna::service

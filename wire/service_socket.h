@@ -45,7 +45,9 @@ class Claim {
   // saying about a claim that succeeded.
   [[nodiscard]] Result claim(const std::string& folder);
   // Makes a new listening socket at the path after the old one stopped or
-  // its file went, keeping the lock. False with message() when it cannot.
+  // its file went, keeping the lock. False with message() when it cannot,
+  // and when anything else now sits at the path (another listener's
+  // socket, a file): that is left alone.
   [[nodiscard]] bool claim_again();
   // Whether the socket file at the path is still the one listened on.
   bool socket_intact() const;
@@ -62,6 +64,9 @@ class Claim {
   // Removes the socket (if it is still the one made here) and drops the
   // lock. Also done by the destructor.
   void release();
+  // Drops the lock alone, keeping the listening socket: a socket of the
+  // service manager's that this process may only answer on until it ends.
+  void release_lock();
 
  private:
   Result fail(Result r, std::string message);
@@ -83,10 +88,26 @@ class Claim {
 };
 
 // Connects to the socket at path; returns the descriptor, or -1 with errno
-// set (ENOENT or ECONNREFUSED when no server is there).
-int connect_to(const std::string& path);
+// set (ENOENT or ECONNREFUSED when no server is there, ETIMEDOUT when a
+// server did not take the connection within timeout_ms; 0 or less waits
+// without limit). The time-out stays on the socket for its sends.
+int connect_to(const std::string& path, int timeout_ms = 0);
 
-// Whether the peer of a connected local socket runs as this process's user.
+// The listening socket the service manager handed to this process (socket
+// activation: LISTEN_PID is this process, LISTEN_FDS at least 1), or -1.
+// The variables stay for Claim::claim, which takes the socket over.
+int activation_socket();
+
+// Answers every client that calls on listen_fd with answer and hangs up,
+// until none has called for quiet_ms or limit_ms have passed: a VURNA that
+// was started for a caller but cannot serve tells why, instead of leaving
+// the caller waiting, and does not end while callers keep coming (each
+// would start it again).
+void answer_callers(int listen_fd, const std::string& answer, int quiet_ms, int limit_ms);
+
+// Why the peer of a connected local socket (named in words, "the server
+// on PATH") does not run as this process's user; "" when it does.
+std::string peer_user_problem(int fd, const std::string& peer);
 bool peer_is_same_user(int fd);
 
 }  // namespace vurna::service

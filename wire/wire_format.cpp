@@ -17,6 +17,7 @@ Message parse_message(std::string_view line) {
   if (word == kOpen) return {MessageKind::Open, rest};
   if (word == kExec) return {MessageKind::Exec, rest};
   if (word == kClose && blank == std::string_view::npos) return {MessageKind::Close, {}};
+  if (word == kShow && blank == std::string_view::npos) return {MessageKind::Show, {}};
   return {MessageKind::Unknown, {}};
 }
 
@@ -51,6 +52,8 @@ void append_open(std::string& out, std::string_view topic) { append_line(out, kO
 void append_exec(std::string& out, std::string_view command) { append_line(out, kExec, command); }
 
 void append_close(std::string& out) { out.append(kClose).append("\n"); }
+
+void append_show(std::string& out) { out.append(kShow).append("\n"); }
 
 std::string answer_ok() { return std::string(kOk) + "\n"; }
 

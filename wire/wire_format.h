@@ -7,6 +7,10 @@
 //   client: OPEN <topic>        server: OK, or REFUSED <reason> and the end
 //   client: EXEC <command text> (no answer)
 //   client: CLOSE               server: OK <n>, n the EXEC messages received
+//   client: SHOW                server: OK, and the end (instead of OPEN: a
+//                               second vurna started from the desktop asks
+//                               the one that serves to bring its main
+//                               window up)
 //
 // A line longer than kMaxLineBytes, a conversation past its budget, or any
 // other message, is answered with ERROR <reason>; the conversation then
@@ -32,6 +36,7 @@ inline constexpr std::string_view kServiceName = "VURNA";
 inline constexpr std::string_view kOpen = "OPEN";
 inline constexpr std::string_view kExec = "EXEC";
 inline constexpr std::string_view kClose = "CLOSE";
+inline constexpr std::string_view kShow = "SHOW";
 inline constexpr std::string_view kOk = "OK";
 inline constexpr std::string_view kRefused = "REFUSED";
 inline constexpr std::string_view kError = "ERROR";
@@ -46,6 +51,9 @@ inline constexpr size_t kMaxCommandBytes = kMaxLineBytes - kExec.size() - 1;
 inline constexpr std::string_view kRefusedBusy = "busy";
 inline constexpr std::string_view kRefusedTopic = "unknown topic";
 inline constexpr std::string_view kRefusedWindows = "too many windows";
+// The VURNA on a socket of the service manager's has ended its service
+// (its main window closed) and ends with its last preview window.
+inline constexpr std::string_view kRefusedEnded = "service ended";
 inline constexpr std::string_view kErrorTooLong = "line too long";
 inline constexpr std::string_view kErrorUnknown = "unknown message";
 inline constexpr std::string_view kErrorNotOpen = "no conversation open";
@@ -53,8 +61,13 @@ inline constexpr std::string_view kErrorAlreadyOpen = "conversation already open
 inline constexpr std::string_view kErrorIdle = "idle";
 inline constexpr std::string_view kErrorTooMuch = "conversation too long";
 inline constexpr std::string_view kErrorNoMemory = "out of memory";
+// A VURNA started for a caller that cannot serve: "ERROR no display: ...",
+// "ERROR already served: ...", "ERROR no service: ...".
+inline constexpr std::string_view kErrorNoDisplay = "no display";
+inline constexpr std::string_view kErrorAlreadyServed = "already served";
+inline constexpr std::string_view kErrorNoService = "no service";
 
-enum class MessageKind { Open, Exec, Close, Blank, Unknown };
+enum class MessageKind { Open, Exec, Close, Show, Blank, Unknown };
 
 struct Message {
   MessageKind kind = MessageKind::Unknown;
@@ -75,6 +88,7 @@ bool topic_served(std::string_view topic);
 void append_open(std::string& out, std::string_view topic);
 void append_exec(std::string& out, std::string_view command);
 void append_close(std::string& out);
+void append_show(std::string& out);
 
 std::string answer_ok();
 std::string answer_ok_count(int64_t n);

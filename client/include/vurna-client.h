@@ -20,7 +20,9 @@
  * A handle serves one thread at a time. After a conversation has ended
  * (closed, refused or broken), the same handle may connect again. Calls
  * block: vurna_open() and vurna_close() wait for VURNA's answer, which it
- * gives at once (it never waits for the user first).
+ * gives at once (it never waits for the user first). A VURNA that is
+ * stopped or hangs would hold them without end: vurna_set_timeout() bounds
+ * every wait.
  */
 #ifndef VURNA_CLIENT_H
 #define VURNA_CLIENT_H
@@ -58,14 +60,18 @@ typedef enum vurna_status {
   /* VURNA answered with an ERROR, an answer that was not expected, or
    * confirmed another number of commands than were sent. */
   VURNA_BAD_ANSWER = 6,
-  /* A command longer than VURNA_MAX_COMMAND_BYTES: it was not sent, and
-   * the conversation goes on. */
+  /* A command that with "EXEC " before it is longer than
+   * VURNA_MAX_COMMAND_BYTES: it was not sent, and the conversation goes
+   * on. */
   VURNA_TOO_LONG = 7,
   /* A call out of order (vurna_exec() before vurna_open() ...), or a text
    * that holds a line end (CR or LF): nothing was sent. */
   VURNA_MISUSE = 8,
   /* The system refused a resource (memory, a socket). */
-  VURNA_SYSTEM = 9
+  VURNA_SYSTEM = 9,
+  /* VURNA did not take the connection, what was sent, or did not answer
+   * within the time set by vurna_set_timeout(). The connection ended. */
+  VURNA_TIMEOUT = 10
 } vurna_status;
 
 typedef struct vurna_client vurna_client;
@@ -82,6 +88,13 @@ VURNA_CLIENT_API void vurna_client_free(vurna_client *c);
  * the user's own or that others can write to). Checks the folder and the
  * server's user first. */
 VURNA_CLIENT_API vurna_status vurna_connect(vurna_client *c, const char *folder);
+
+/* Bounds every wait of the later calls on this handle to seconds: for the
+ * server to take the connection (vurna_connect()), to take the commands
+ * sent, and for each answer (vurna_open(), vurna_close()); past it the
+ * call fails with VURNA_TIMEOUT and the connection ends. 0 (the default)
+ * waits without limit. VURNA_MISUSE for a negative number or NaN. */
+VURNA_CLIENT_API vurna_status vurna_set_timeout(vurna_client *c, double seconds);
 
 /* Opens the conversation on topic ("System" when NULL). VURNA_BUSY when
  * another conversation is open. */
@@ -107,7 +120,8 @@ VURNA_CLIENT_API const char *vurna_answer(const vurna_client *c);
 /* The commands sent in the current or last conversation. */
 VURNA_CLIENT_API long long vurna_sent(const vurna_client *c);
 /* A status's name in lower case: "ok", "no_server", "unsafe", "busy",
- * "refused", "lost", "bad_answer", "too_long", "misuse", "system". */
+ * "refused", "lost", "bad_answer", "too_long", "misuse", "system",
+ * "timeout". */
 VURNA_CLIENT_API const char *vurna_status_name(vurna_status status);
 
 /* Checks a report in-process with VURNA's command language, as

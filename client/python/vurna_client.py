@@ -11,20 +11,28 @@ C library libvurna-client.
 
 Every failure raises a subclass of vurna_client.Error whose status names it
 as the C library does ("no_server", "unsafe", "busy", "refused", "lost",
-"bad_answer", "too_long", "misuse", "system") and whose text says in one
-line what failed and why. Before it sends a byte, connect() checks that the
+"bad_answer", "too_long", "misuse", "system", "timeout") and whose text says
+in one line what failed and why. connect(timeout=SECONDS) bounds every wait
+of the connection (taking it, taking the commands, each answer), as
+vurna_set_timeout() does in C; past it Timeout is raised. Before it sends a byte, connect() checks that the
 runtime folder is a real folder of the user's own that neither its group
 nor others may write to, and that the server on the socket runs as the same
 user; otherwise it raises Unsafe.
 """
 
+import errno
 import os
 import socket
 import stat
 import struct
+import time
+from typing import Optional, Tuple, Union
 
 __all__ = ["connect", "Client", "Error", "NoServer", "Unsafe", "Busy", "Refused", "Lost",
-           "BadAnswer", "TooLong", "Misuse", "SystemFailure", "MAX_COMMAND_BYTES"]
+           "BadAnswer", "TooLong", "Misuse", "SystemFailure", "Timeout", "MAX_COMMAND_BYTES",
+           "choose_runtime_folder"]
+
+Text = Union[str, bytes, bytearray]
 
 # A line of 1 MiB on the wire less the "EXEC " before the command.
 MAX_COMMAND_BYTES = 1048571
@@ -47,7 +55,7 @@ class Error(Exception):
     """A failed call; str(error) says what failed and why."""
     status = "error"
 
-    def __init__(self, message, answer=""):
+    def __init__(self, message: str, answer: str = "") -> None:
         super().__init__(message)
         self.answer = answer
 
@@ -97,28 +105,41 @@ class SystemFailure(Error):
     status = "system"
 
 
-def _without_trailing_slashes(folder):
+class Timeout(Error):
+    """VURNA did not take the connection, the commands or did not answer
+    within the time given to connect(); the connection ended."""
+    status = "timeout"
+
+
+def _without_trailing_slashes(folder: str) -> str:
     return folder.rstrip("/") or "/"
 
 
-def choose_runtime_folder():
-    """The folder VURNA serves in, by the server's own rule, and why
-    $XDG_RUNTIME_DIR was passed over ("" when it was not): $XDG_RUNTIME_DIR
-    when it is set and fit to hold the socket, else /tmp/vurna-<uid>."""
-    fallback = "/tmp/vurna-%d" % os.getuid()
-    xdg = os.environ.get("XDG_RUNTIME_DIR")
-    if not xdg:
-        return fallback, ""
-    folder = _without_trailing_slashes(xdg)
+def _unfit_reason(folder: str) -> str:
     try:
         st = os.lstat(folder)
     except OSError as e:
-        return fallback, "the runtime folder %s: %s" % (folder, e.strerror)
-    reason = unsafe_folder_reason(folder, st, os.getuid())
+        return "the runtime folder %s: %s" % (folder, e.strerror)
+    return unsafe_folder_reason(folder, st, os.getuid())
+
+
+def choose_runtime_folder() -> Tuple[str, str]:
+    """The folder VURNA serves in, by the server's own rule, and why
+    $XDG_RUNTIME_DIR was passed over ("" when it was not): $XDG_RUNTIME_DIR
+    when it is set and fit to hold the socket; when it is unset,
+    /run/user/<uid> when that is fit; else /tmp/vurna-<uid>."""
+    fallback = "/tmp/vurna-%d" % os.getuid()
+    xdg = os.environ.get("XDG_RUNTIME_DIR")
+    if not xdg:
+        login = "/run/user/%d" % os.getuid()
+        reason = _unfit_reason(login)
+        return (fallback, "XDG_RUNTIME_DIR is unset and " + reason) if reason else (login, "")
+    folder = _without_trailing_slashes(xdg)
+    reason = _unfit_reason(folder)
     return (fallback, reason) if reason else (folder, "")
 
 
-def unsafe_folder_reason(folder, st, uid):
+def unsafe_folder_reason(folder: str, st: os.stat_result, uid: int) -> str:
     """Why a folder with these attributes may not hold the user's socket, or ""."""
     if stat.S_ISLNK(st.st_mode):
         return "the runtime folder %s is a symbolic link" % folder
@@ -133,7 +154,7 @@ def unsafe_folder_reason(folder, st, uid):
     return ""
 
 
-def _confirmed_count(answer):
+def _confirmed_count(answer: str) -> int:
     """The n of an "OK <n>" answer (ASCII digits only), else -1."""
     prefix = _OK + " "
     digits = answer[len(prefix):]
@@ -142,7 +163,7 @@ def _confirmed_count(answer):
     return -1
 
 
-def _check_folder(folder):
+def _check_folder(folder: str) -> None:
     try:
         st = os.lstat(folder)
     except OSError as e:
@@ -153,82 +174,113 @@ def _check_folder(folder):
         raise Unsafe("refused to send: " + reason)
 
 
-def _check_peer(sock, path):
+def _check_peer(sock: socket.socket, path: str) -> None:
+    peer = "the server on " + path
     try:
         cred = sock.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i"))
         _pid, uid, _gid = struct.unpack("3i", cred)
     except OSError as e:
-        raise Unsafe("refused to send: cannot learn which user serves %s: %s"
-                     % (path, e.strerror)) from None
+        raise Unsafe("refused to send: cannot learn which user %s runs as: %s"
+                     % (peer, e.strerror)) from None
     if uid != os.getuid():
-        raise Unsafe("refused to send: the server on %s runs as user %d, not as this user (%d)"
-                     % (path, uid, os.getuid()))
+        raise Unsafe("refused to send: %s runs as user %d, not as this user (%d)"
+                     % (peer, uid, os.getuid()))
 
 
-def connect(folder=None):
+def _timeout_text(seconds: float) -> str:
+    ms = max(1, round(seconds * 1000))
+    return "%d s" % (ms // 1000) if ms % 1000 == 0 else "%d.%03d s" % (ms // 1000, ms % 1000)
+
+
+def connect(folder: Optional[str] = None, timeout: Optional[float] = None) -> "Client":
     """Connects to the VURNA socket in folder (the runtime folder when None
     or empty, see choose_runtime_folder) after checking the folder and the
-    server's user."""
+    server's user. timeout (seconds; None or 0: no limit) bounds every
+    wait of this connection: the connect, sending, and each answer."""
+    if timeout is not None and (isinstance(timeout, bool) or not isinstance(timeout, (int, float))):
+        raise TypeError("timeout must be a number of seconds or None, not %s"
+                        % type(timeout).__name__)
+    if timeout is not None and not 0 <= timeout <= 2e6:
+        raise Misuse("a time-out is a number of seconds from 0 (no limit) to 2000000")
     passed_over = ""
     if folder:
         folder = _without_trailing_slashes(folder)
     else:
         folder, passed_over = choose_runtime_folder()
     try:
-        return _reach(folder)
+        return _reach(folder, timeout or None)
     except Error as e:
         if passed_over:
             e.args = ("%s; %s, so VURNA serves in %s instead" % (e, passed_over, folder),)
         raise
 
 
-def _reach(folder):
+def _reach(folder: str, timeout: Optional[float]) -> "Client":
     _check_folder(folder)
     path = os.path.join(folder, _SERVICE)
     try:
         sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     except OSError as e:
         raise SystemFailure("cannot make a socket: %s" % e.strerror) from None
+    if timeout:
+        # A local connect waits while the server's queue is full (a stopped
+        # server) as long as the send time-out allows.
+        ms = max(1, round(timeout * 1000))
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_SNDTIMEO,
+                        struct.pack("ll", ms // 1000, ms % 1000 * 1000))
     try:
         sock.connect(path)
     except OSError as e:
         sock.close()
+        if timeout and e.errno in (errno.EAGAIN, errno.EINPROGRESS):
+            raise Timeout("the server on %s did not take the connection within %s"
+                          % (path, _timeout_text(timeout))) from None
         raise NoServer("no VURNA server is running (%s: %s)"
                        % (path, e.strerror or e)) from None
+    sock.settimeout(timeout)
     try:
         _check_peer(sock, path)
     except Error:
         sock.close()
         raise
-    return Client(sock)
+    return Client(sock, timeout)
 
 
-def _has_line_end(data):
+def _has_line_end(data: bytes) -> bool:
     return b"\n" in data or b"\r" in data
 
 
-def _as_bytes(text):
-    return text if isinstance(text, (bytes, bytearray)) else str(text).encode("utf-8")
+def _as_bytes(text: Text, what: str) -> bytes:
+    if isinstance(text, (bytes, bytearray)):
+        return bytes(text)
+    if isinstance(text, str):
+        return text.encode("utf-8")
+    raise TypeError("%s must be str or bytes, not %s" % (what, type(text).__name__))
 
 
 class Client:
-    """One connection to VURNA; made by connect()."""
+    """One connection to VURNA; made by connect().
 
-    def __init__(self, sock):
-        self._sock = sock
+    sent: the commands sent in this conversation; answer: VURNA's last
+    answer line ("OK", "OK 3", "REFUSED busy" ...), "" when there was none.
+    """
+
+    def __init__(self, sock: socket.socket, timeout: Optional[float] = None) -> None:
+        self._sock: Optional[socket.socket] = sock
+        self._timeout = timeout
         self._state = "connected"
         self._out = bytearray()
         self.sent = 0
         self.answer = ""
 
-    def __enter__(self):
+    def __enter__(self) -> "Client":
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, *exc: object) -> bool:
         self.abandon()
         return False
 
-    def abandon(self):
+    def abandon(self) -> None:
         """Ends the connection without CLOSE; VURNA keeps what arrived."""
         if self._sock is not None:
             self._sock.close()
@@ -236,12 +288,12 @@ class Client:
         self._state = "ended"
         self._out.clear()
 
-    def open(self, topic=TOPIC):
+    def open(self, topic: Text = TOPIC) -> None:
         """Opens the conversation; raises Busy while another one is open."""
         if self._state != "connected":
             raise Misuse("a conversation is already open" if self._state == "open"
                          else "not connected: connect first")
-        topic = _as_bytes(topic)
+        topic = _as_bytes(topic, "a topic")
         if _has_line_end(topic):
             raise Misuse("a topic cannot hold a line end")
         self._out += _OPEN + b" " + topic + b"\n"
@@ -250,30 +302,29 @@ class Client:
             self._state = "open"
             return
         self.abandon()
-        if self.answer == _REFUSED + " " + _REFUSED_BUSY:
-            raise Busy("VURNA refused the conversation: another conversation is open", self.answer)
-        if self.answer.startswith(_REFUSED + " "):
-            raise Refused("VURNA refused the conversation: " + self.answer, self.answer)
+        self._raise_refusal()
         if self.answer.startswith(_ERROR + " "):
             raise BadAnswer("the server answered: " + self.answer, self.answer)
         raise BadAnswer("unexpected answer to OPEN: " + self.answer, self.answer)
 
-    def exec(self, command):
-        """Sends one printer command (str, or bytes sent as they are)."""
+    def exec(self, command: Text) -> None:
+        """Sends one printer command (str, or bytes sent as they are); a
+        command that with the "EXEC " before it is longer than the line
+        bound MAX_COMMAND_BYTES raises TooLong, and the conversation goes on."""
+        data = _as_bytes(command, "a command")
         if self._state != "open":
             raise Misuse("no conversation is open")
-        data = _as_bytes(command)
         if _has_line_end(data):
             raise Misuse("a command cannot hold a line end (CR or LF)")
         if len(data) > MAX_COMMAND_BYTES:
-            raise TooLong("a command of %d bytes is longer than %d bytes; it was not sent"
-                          % (len(data), MAX_COMMAND_BYTES))
+            raise TooLong("a command of %d bytes is longer than the %d bytes that fit in one "
+                          "line; it was not sent" % (len(data), MAX_COMMAND_BYTES))
         self._out += _EXEC + b" " + data + b"\n"
         self.sent += 1
         if len(self._out) >= _FLUSH_BYTES:
             self._flush("while sending")
 
-    def close(self):
+    def close(self) -> int:
         """Closes the conversation; returns the number of commands VURNA
         confirmed. VURNA then shows the report in a new preview window."""
         if self._state != "open":
@@ -289,23 +340,40 @@ class Client:
                             % (self.sent, self.answer), self.answer)
         raise BadAnswer("unexpected answer to CLOSE: " + self.answer, self.answer)
 
-    def _flush(self, during):
+    def _flush(self, during: str) -> None:
         try:
             self._sock.sendall(self._out)
+        except socket.timeout:
+            self._timed_out(during)
         except OSError as e:
             self._lost(during, e)
         self._out.clear()
 
-    def _exchange(self, during):
+    def _exchange(self, during: str) -> None:
         self._flush(during)
-        if not self._read_answer():
+        got = self._read_answer()
+        if got is None:
+            self._timed_out(during)
+        if not got:
             self._lost(during, None)
 
-    def _read_answer(self):
+    def _timed_out(self, during: str) -> None:
+        self.abandon()
+        raise Timeout("VURNA did not answer %s within %s" % (during, _timeout_text(self._timeout or 0)))
+
+    def _read_answer(self) -> Optional[bool]:
+        """True with the line in answer; False at the end of the connection;
+        None when the time-out passed first."""
         line = bytearray()
         self.answer = ""
+        deadline = time.monotonic() + self._timeout if self._timeout else None
         try:
             while len(line) < _MAX_ANSWER_BYTES:
+                if deadline is not None:
+                    left = deadline - time.monotonic()
+                    if left <= 0:
+                        return None
+                    self._sock.settimeout(left)
                 ch = self._sock.recv(1)
                 if not ch:
                     return False
@@ -315,13 +383,29 @@ class Client:
                     self.answer = line.decode("utf-8", "replace")
                     return True
                 line += ch
+        except socket.timeout:
+            return None
         except OSError:
             return False
+        finally:
+            if deadline is not None and self._sock is not None:
+                self._sock.settimeout(self._timeout)
         return False
 
-    def _lost(self, during, err):
-        said = self._read_answer() and self.answer.startswith(_ERROR + " ")
+    def _raise_refusal(self) -> None:
+        if self.answer == _REFUSED + " " + _REFUSED_BUSY:
+            raise Busy("VURNA refused the conversation: another conversation is open", self.answer)
+        if self.answer.startswith(_REFUSED + " "):
+            raise Refused("VURNA refused the conversation: " + self.answer, self.answer)
+
+    def _lost(self, during: str, err: Optional[OSError]) -> None:
+        """The connection broke: an ERROR or a refusal VURNA sent before it
+        ended says why."""
+        said = self._read_answer() is True
         self.abandon()
+        if said:
+            self._raise_refusal()
+        said = said and self.answer.startswith(_ERROR + " ")
         if said:
             raise BadAnswer("the server answered: " + self.answer, self.answer)
         reason = " (%s)" % err.strerror if err is not None and err.strerror else ""

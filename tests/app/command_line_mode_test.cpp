@@ -1,9 +1,15 @@
 // Command-line mode: one report file in a modal window, "/D", the missing
 // file message.
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocalServer>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -186,6 +192,29 @@ TEST_F(CommandLineMode, FileGoneBeforeTheDeletionIsNoError) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
+// "/D" that cannot delete the file (immutable here) says so, in a box as
+// the program was started from the desktop, and ends with a status of its
+// own; the report was shown all the same.
+TEST_F(CommandLineMode, DeletionThatFailsIsSaidWithAStatusOfItsOwn) {
+  if (::geteuid() != 0 || QStandardPaths::findExecutable("chattr").isEmpty())
+    GTEST_SKIP() << "making a file immutable needs root and chattr";
+  const std::string job = report("JOB1.VRN", kReport);
+  if (std::system(("chattr +i '" + job + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "the file system here has no immutable files";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(start_and_close(job + "/D"), F_VURNA::Outcome::Ended);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::system(("chattr -i '" + job + "'").c_str());
+  EXPECT_EQ(seen_items_, 2);
+  EXPECT_EQ(main_->exit_status(), kExitNotDeleted);
+  EXPECT_TRUE(std::filesystem::exists(job));
+  EXPECT_NE(err.find("vurna: cannot delete " + job + " after showing it: Operation not permitted"),
+            std::string::npos)
+      << err;
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_TRUE(dialogs_.messages[0].text.contains("cannot delete")) << dialogs_.messages[0].text.toStdString();
+}
+
 // vurna as a program: what needs no display is answered without one, and a
 // display that does not answer (a stale DISPLAY left over in ssh, tmux or
 // CI) gets one line and status 2 instead of an abort inside the toolkit.
@@ -200,7 +229,7 @@ TEST(VurnaProgram, AnswersWithoutADisplayAndSaysWhenTheDisplayIsUnreachable) {
   };
   const std::vector<Case> cases = {
       {"help_without_display", {"--help"}, {}, kExitOk, "usage: vurna", ""},
-      {"version_on_stale_display", {"--version"}, {"DISPLAY=:999"}, kExitOk, "VURNA 1.0\n", ""},
+      {"version_on_stale_display", {"--version"}, {"DISPLAY=:999"}, kExitOk, "vurna (VURNA) 1.0\n", ""},
       {"server_on_stale_display", {}, {"DISPLAY=:999"}, kExitNoDisplay, "", "DISPLAY=:999"},
       {"report_on_stale_display", {"JOB1.VRN/D"}, {"DISPLAY=:999"}, kExitNoDisplay, "", "DISPLAY=:999"},
       {"stale_display_named_platform", {}, {"DISPLAY=:999", "QT_QPA_PLATFORM=xcb"}, kExitNoDisplay,
@@ -231,7 +260,32 @@ TEST(VurnaProgram, AnswersWithoutADisplayAndSaysWhenTheDisplayIsUnreachable) {
       EXPECT_TRUE(err.isEmpty()) << err.toStdString();
     } else {
       EXPECT_TRUE(err.contains(c.err_has)) << err.toStdString();
-      EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+      // A usage error adds where to look next, as vurna-send's does.
+      EXPECT_EQ(err.count('\n'), c.status == kExitUsage ? 2 : 1) << err.toStdString();
     }
+  }
+}
+
+// A Wayland session whose toolkit lacks the Wayland plugin: vurna says what
+// is missing and ends with status 2 instead of aborting inside the toolkit.
+TEST(VurnaProgram, WaylandWithoutTheToolkitsPluginIsSaidNotAborted) {
+  const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms";
+  if (!QDir(platforms).entryList({"libqwayland*"}).isEmpty())
+    GTEST_SKIP() << "the Wayland plugin is installed here";
+  QTemporaryDir dir;
+  QLocalServer compositor;  // answers as a Wayland display's socket does
+  ASSERT_TRUE(compositor.listen(dir.filePath("wayland-test")));
+  for (const QStringList& extra : {QStringList{}, QStringList{"QT_QPA_PLATFORM", "wayland"}}) {
+    SCOPED_TRACE(extra.join('=').toStdString());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    env.insert("WAYLAND_DISPLAY", dir.filePath("wayland-test"));
+    if (!extra.isEmpty()) env.insert(extra[0], extra[1]);
+    const ProcessResult r = run_process(vurna_program(), {}, {}, 30000,
+                                        [&](QProcess& p) { p.setProcessEnvironment(env); });
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, kExitNoDisplay) << "no abort: " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Wayland platform plugin is not installed (install qt6-wayland)"))
+        << r.err.toStdString();
   }
 }

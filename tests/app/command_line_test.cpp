@@ -126,9 +126,11 @@ TEST_F(CommandLineFiles, TextNamingAnExistingFileIsThePathWithoutDeletion) {
 
 TEST_F(CommandLineFiles, DeleteRemovesAFileAndToleratesAMissingOne) {
   const std::string job = make("JOB1.VRN");
-  delete_report_file(job);
+  EXPECT_EQ(delete_report_file(job), "");
   EXPECT_FALSE(std::filesystem::exists(job));
-  delete_report_file(job);  // gone already: nothing happens
-  delete_report_file(dir_.string());
+  EXPECT_EQ(delete_report_file(job), "");  // gone already: nothing happens
+  EXPECT_EQ(delete_report_file(dir_.string()), "");
   EXPECT_TRUE(std::filesystem::is_directory(dir_));
+  // A file the system will not delete says why.
+  EXPECT_NE(delete_report_file("/proc/version"), "");
 }

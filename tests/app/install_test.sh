@@ -38,5 +38,5 @@ if command -v systemd-analyze >/dev/null; then
     fail "systemd-analyze verify: $out"
 fi
 
-"$program" --version | grep -qx 'VURNA 1.0' || fail "the installed program does not run"
+"$program" --version | grep -qx 'vurna (VURNA) 1.0' || fail "the installed program does not run"
 echo "install test: the units and the autostart entry are in place"

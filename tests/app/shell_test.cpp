@@ -150,6 +150,23 @@ TEST_F(Shell, MainWindowClosedByTheWindowSystemEndsTheServiceButKeepsWindows) {
   EXPECT_EQ(run_send({"-c", "PAGE"}).exit_code, 69);
 }
 
+// Clicking VURNA in the desktop's menu while it serves (as it always does
+// with the socket enabled) brings the serving main window up, through the
+// service itself; no box, no second server.
+TEST_F(Shell, VurnaStartedWhileOneServesBringsItsMainWindowUp) {
+  ASSERT_TRUE(main_->isMinimized());
+  const ProcessResult r = run_process(vurna_program(), {}, {}, 20000);
+  ASSERT_TRUE(r.finished) << "the second vurna hung";
+  EXPECT_EQ(r.exit_code, kExitAlreadyServed);
+  EXPECT_TRUE(r.err.startsWith("vurna: The conversation service VURNA is already served by another VURNA ("))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.endsWith("); its main window was brought up, and this one ends.\n")) << r.err.toStdString();
+  EXPECT_EQ(r.err.count('\n'), 1);
+  EXPECT_TRUE(wait_until([&] { return main_->isVisible() && !main_->isMinimized(); }));
+  EXPECT_TRUE(main_->server().serving());
+  EXPECT_EQ(run_send({"-c", "PAGE"}).exit_code, 0);
+}
+
 // Started from the desktop (stderr is no terminal here), a second server
 // says so on stderr and in a message box, and ends with a status of its own.
 TEST_F(Shell, SecondServerSaysSoAndEndsWithItsOwnStatus) {

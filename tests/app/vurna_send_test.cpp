@@ -69,6 +69,25 @@ TEST_F(VurnaSend, OverLongLineStopsTheSendButKeepsTheLinesBefore) {
   EXPECT_EQ(window(1)->report().item_count(), 1);
 }
 
+// Nothing to send is refused as lp refuses an empty request: no
+// conversation, no empty window.
+TEST_F(VurnaSend, EmptyInputIsRefusedAndOpensNoWindow) {
+  QTemporaryDir dir;
+  const QString empty = dir.filePath("empty.VRN");
+  QFile f(empty);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const std::vector<QStringList> cases = {{}, {"-"}, {empty}, {"/dev/null"}, {empty, "/dev/null"}};
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const ProcessResult r = run_send(args, "");
+    EXPECT_EQ(r.exit_code, 65);
+    EXPECT_EQ(r.err, "vurna-send: nothing to send: the input holds no command; no conversation was opened\n");
+  }
+  serve_events(200);
+  EXPECT_EQ(windows().window_count(), 0);
+}
+
 TEST(VurnaSendAlone, UsageHelpAndUnreadableFiles) {
   TempRuntimeDir rt;
   struct Case { QStringList args; int status; QString says; };
@@ -76,6 +95,8 @@ TEST(VurnaSendAlone, UsageHelpAndUnreadableFiles) {
       {{"--bogus"}, 64, "unknown option"},
       {{"-c"}, 64, "needs a value"},
       {{"--wait", "soon"}, 64, "--wait"},
+      {{"--timeout=-1"}, 64, "invalid --timeout value '-1'"},
+      {{"-t", "nan"}, 64, "invalid -t value 'nan'"},
       {{"-c", "PRINT(a\nb)"}, 64, "line feed"},
       {{"/no/such/file.VRN"}, 66, "cannot read"},
       {{"-c", "PAGE", "/tmp"}, 66, "is a folder"},
@@ -93,6 +114,44 @@ TEST(VurnaSendAlone, UsageHelpAndUnreadableFiles) {
   const ProcessResult help = run_send({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(help.out.contains("Usage: vurna-send"));
+}
+
+// The three programs say --version, a usage error and a failed write of
+// --help or --version (a full device) the same way.
+TEST(ThreePrograms, VersionUsageErrorsAndAFullDeviceAreSaidAlike) {
+  struct Program { QString path; QString name; int write_failed; };
+  const std::vector<Program> programs = {
+      {vurna_program(), "vurna", 64}, {send_program(), "vurna-send", 71},
+      {QStringLiteral(VURNA_RENDER_PROGRAM), "vurna-render", 3}};
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name.toStdString());
+    const ProcessResult version = run_process(p.path, {"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, p.name + " (VURNA) 1.0\n");
+    const ProcessResult wrong = run_process(p.path, {"--no-such-option"});
+    EXPECT_EQ(wrong.exit_code, 64);
+    EXPECT_TRUE(wrong.err.startsWith(p.name + ": ")) << wrong.err.toStdString();
+    EXPECT_TRUE(wrong.err.endsWith("\nTry '" + p.name + " --help'.\n")) << wrong.err.toStdString();
+    for (const char* option : {"--help", "--version"}) {
+      const ProcessResult full = run_process(p.path, {option}, {}, 20000, [](QProcess& q) {
+        q.setStandardOutputFile(QStringLiteral("/dev/full"));
+      });
+      EXPECT_EQ(full.exit_code, p.write_failed) << option;
+      EXPECT_EQ(full.err, p.name + ": write error: No space left on device\n") << option;
+    }
+  }
+}
+
+// A pipe given by name (the shell's <(...)) is read as standard input is;
+// only the window insists on regular files.
+TEST(ThreePrograms, RenderReadsAPipeGivenByName) {
+  const QString render = QStringLiteral(VURNA_RENDER_PROGRAM);
+  const ProcessResult r = run_process(
+      QStringLiteral("/bin/bash"),
+      {"-c", "\"$0\" --check <(printf 'SETPAGE(80,60,VERTICAL)\\nPRINT(a)\\nNOSUCH(1)\\n')", render});
+  EXPECT_EQ(r.exit_code, 1) << r.err.toStdString();
+  EXPECT_EQ(r.out, "(3)   NOSUCH(1)\tUnrecognized Command\n");
+  EXPECT_EQ(r.err, "");
 }
 
 namespace {
@@ -188,7 +247,7 @@ TEST(VurnaSendAlone, ErrorStyleVersionAndTheExitStatusTable) {
   EXPECT_EQ(unknown.err, "vurna-send: unknown option '--x'\nTry 'vurna-send --help'.\n");
   const ProcessResult version = run_send({"--version"});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "vurna-send 1.0\n");
+  EXPECT_EQ(version.out, "vurna-send (VURNA) 1.0\n");
   const ProcessResult help = run_send({"-c", "PAGE", "--help"});
   EXPECT_EQ(help.exit_code, 0);
   for (const char* status : {"  64  usage", "  69  no VURNA", "  77  the runtime folder"})

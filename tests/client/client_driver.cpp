@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "tests/app/app_harness.h"
@@ -23,6 +24,7 @@ StepResult run_step(vurna_client* c, const Step& step) {
   else if (step.call == "open") s = vurna_open(c, arg);
   else if (step.call == "exec") s = vurna_exec_n(c, arg, step.arg ? step.arg->size() : 0);
   else if (step.call == "close") s = vurna_close(c, &confirmed);
+  else if (step.call == "timeout") s = vurna_set_timeout(c, std::stod(step.arg.value_or("0")));
   StepResult r{vurna_status_name(s), vurna_error(c), std::nullopt, vurna_answer(c)};
   if (step.call == "close" && s == VURNA_OK) r.confirmed = confirmed;
   return r;

@@ -11,8 +11,8 @@
 namespace vurna::test {
 
 struct Step {
-  std::string call;                // connect, open, exec, close
-  std::optional<std::string> arg;  // connect: folder; open: topic; exec: command
+  std::string call;                // timeout, connect, open, exec, close
+  std::optional<std::string> arg;  // timeout: seconds; connect: folder; open: topic; exec: command
 };
 
 struct StepResult {

@@ -9,9 +9,15 @@ import sys
 import vurna_client
 
 
+TIMEOUT = [None]  # the time-out set by the last "timeout" call
+
+
 def run(client, call, arg):
+    if call == "timeout":
+        TIMEOUT[0] = float(arg)
+        return client, None
     if call == "connect":
-        return vurna_client.connect(arg), None
+        return vurna_client.connect(arg, timeout=TIMEOUT[0]), None
     if client is None:
         raise vurna_client.Misuse("not connected: connect first")
     if call == "open":

@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "preview/f_print.h"
 #include "tests/app/app_harness.h"
@@ -68,20 +72,34 @@ TEST_P(ClientLibrary, AConversationFillsOneWindowAndTheHandleServesAgain) {
 
 TEST_P(ClientLibrary, MisusedCallsAndOverLongCommandsSendNothingAndTheConversationGoesOn) {
   const std::string too_long = "PRINT(" + std::string(VURNA_MAX_COMMAND_BYTES, 'x') + ")";
+  // The line the server bounds holds "EXEC " too: a command of the whole
+  // line bound, or one byte over the command bound, does not fit; a command
+  // of exactly the command bound does.
+  const std::string at_bound(VURNA_MAX_COMMAND_BYTES + 5, 'y');
+  const std::string just_over(VURNA_MAX_COMMAND_BYTES + 1, 'y');
+  const std::string fits = "PRINT(" + std::string(VURNA_MAX_COMMAND_BYTES - 7, 'z') + ")";
   const auto r = run({connect_to(), exec("PRINT(early)"), open_topic(), open_topic(),
-                      exec("PRINT(a\nb)"), exec("PRINT(a\rb)"), exec(too_long),
-                      exec("PRINT(kept)"), close_it(), close_it()});
+                      exec("PRINT(a\nb)"), exec("PRINT(a\rb)"), exec(too_long), exec(at_bound),
+                      exec(just_over), exec("PRINT(kept)"), exec(fits), close_it(), close_it()});
   EXPECT_EQ(statuses(r), (std::vector<std::string>{"ok", "misuse", "ok", "misuse", "misuse",
-                                                    "misuse", "too_long", "ok", "ok", "misuse"}))
+                                                    "misuse", "too_long", "too_long", "too_long",
+                                                    "ok", "ok", "ok", "misuse"}))
       << all_errors(r);
   EXPECT_EQ(r[1].error, "no conversation is open");
   EXPECT_EQ(r[3].error, "a conversation is already open");
   EXPECT_EQ(r[4].error, "a command cannot hold a line end (CR or LF)");
-  EXPECT_NE(r[6].error.find("longer than 1048571 bytes; it was not sent"), std::string::npos);
-  EXPECT_EQ(r[8].confirmed, 1);
+  EXPECT_NE(r[6].error.find("longer than the 1048571 bytes that fit in one line; it was not sent"),
+            std::string::npos)
+      << r[6].error;
+  EXPECT_EQ(r[8].error, "a command of 1048572 bytes is longer than the 1048571 bytes that fit in "
+                        "one line; it was not sent");
+  EXPECT_EQ(r[11].confirmed, 2);
   ASSERT_TRUE(idle());
-  EXPECT_EQ(texts(window(1)->report()), (std::vector<std::string>{"kept"}));
-  EXPECT_EQ(window(1)->report().error_count(), 0);
+  const Report& report = window(1)->report();
+  ASSERT_EQ(report.item_count(), 2);
+  EXPECT_EQ(report.item(1).arg1, "kept");
+  EXPECT_EQ(report.item(2).arg1.size(), VURNA_MAX_COMMAND_BYTES - 7);
+  EXPECT_EQ(report.error_count(), 0);
 }
 
 TEST_P(ClientLibrary, EveryRefusalHasItsStatusAndReason) {
@@ -158,9 +176,102 @@ TEST_P(ClientLibrary, AServerOfAnotherUserGetsNotOneByte) {
   EXPECT_EQ(foreign.bytes_received(), 0);
 }
 
+namespace {
+
+// A listener that takes connections and never answers (a stopped or hung
+// server), or with a full queue takes none.
+class SilentListener {
+ public:
+  SilentListener(const std::string& folder, bool takes_connections) {
+    path_ = folder + "/VURNA";
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path_.c_str());
+    ::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, takes_connections ? 8 : 0);
+    if (takes_connections) return;
+    // The queue of a listener that never accepts fills up.
+    for (;;) {
+      const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      if (::connect(c, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(c);
+        break;
+      }
+      queued_.push_back(c);
+    }
+  }
+  ~SilentListener() {
+    for (int c : queued_) ::close(c);
+    ::close(fd_);
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::vector<int> queued_;
+};
+
+}  // namespace
+
+TEST_P(ClientLibrary, ATimeOutBoundsEveryWaitForAServerThatDoesNotAnswer) {
+  QTemporaryDir dir;
+  ::chmod(dir.path().toLocal8Bit().constData(), 0700);
+  const std::string folder = dir.path().toStdString();
+  {
+    SilentListener silent(folder, true);
+    const auto r = run({{"timeout", "0.25"}, connect_to(folder), open_topic()});
+    EXPECT_EQ(statuses(r), (std::vector<std::string>{"ok", "ok", "timeout"})) << all_errors(r);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[2].error, "VURNA did not answer at OPEN within 0.250 s");
+  }
+  ::unlink((folder + "/VURNA").c_str());
+  {
+    SilentListener full(folder, false);
+    const auto r = run({{"timeout", "0.25"}, connect_to(folder), open_topic()});
+    EXPECT_EQ(statuses(r), (std::vector<std::string>{"ok", "timeout", "misuse"})) << all_errors(r);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1].error, "the server on " + folder + "/VURNA did not take the connection within 0.250 s");
+  }
+  // The real server answers within any time-out.
+  const auto served = run({{"timeout", "5"}, connect_to(), open_topic(), exec("PRINT(in time)"), close_it()});
+  EXPECT_EQ(statuses(served), std::vector<std::string>(5, "ok")) << all_errors(served);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ClientLibrary,
                          ::testing::Values(Language::C, Language::Python),
                          [](const auto& info) { return info.param == Language::C ? "C" : "Python"; });
+
+using ClientPython = ServerFixture;
+
+// Misuse raises in Python as C answers VURNA_MISUSE: exec(None) is no
+// command "None".
+TEST_F(ClientPython, ExecOfNoneRaisesTypeErrorAndSendsNothing) {
+  const QByteArray program =
+      "import vurna_client\n"
+      "c = vurna_client.connect()\n"
+      "c.open()\n"
+      "for bad in (None, 3, ['PAGE']):\n"
+      "    try:\n"
+      "        c.exec(bad)\n"
+      "    except TypeError as e:\n"
+      "        print('TypeError:', e)\n"
+      "print(c.close())\n";
+  const ProcessResult r = run_process(VURNA_PYTHON3, {"-"}, program, 60000, [](QProcess& p) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PYTHONPATH", VURNA_CLIENT_PYTHON_DIR);
+    p.setProcessEnvironment(env);
+  });
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out,
+            "TypeError: a command must be str or bytes, not NoneType\n"
+            "TypeError: a command must be str or bytes, not int\n"
+            "TypeError: a command must be str or bytes, not list\n"
+            "0\n");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(window(1)->report().item_count(), 0);
+  EXPECT_EQ(window(1)->report().error_count(), 0);
+}
 
 using ClientExample = ServerFixture;
 

@@ -80,7 +80,7 @@ said=$(printf 'SETPAGE(80,60,VERTICAL)\r\nPRINT(Total due)\r\n' | LD_LIBRARY_PAT
   fail "vurna_check rejected a sound report: $said"
 
 version=$("$root/bin/vurna-send" --version) || fail "the installed vurna-send does not run"
-test "$version" = "vurna-send 1.0" || fail "vurna-send --version said: $version"
+test "$version" = "vurna-send (VURNA) 1.0" || fail "vurna-send --version said: $version"
 
 module=$(find "$root" -name vurna_client.py)
 test -n "$module" || fail "no Python module"

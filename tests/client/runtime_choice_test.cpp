@@ -71,9 +71,15 @@ TEST(RuntimeFolder, TheServersRuleInBothLanguages) {
     std::string folder;
     std::string why;
   };
+  // Without the variable (cron, sudo, ssh) the login manager's folder is
+  // looked at, and the fallback says so.
+  const std::string login = "/run/user/" + std::to_string(::getuid());
+  const bool login_missing = ::access(login.c_str(), F_OK) != 0;
+  const std::string not_there =
+      "XDG_RUNTIME_DIR is unset and the runtime folder " + login + ": No such file or directory";
   const std::vector<Case> cases = {
-      {"unset", std::nullopt, fallback, ""},
-      {"empty", "", fallback, ""},
+      {"unset", std::nullopt, login_missing ? fallback : login, login_missing ? not_there : ""},
+      {"empty", "", login_missing ? fallback : login, login_missing ? not_there : ""},
       {"a folder of the user's own", own, own, ""},
       {"the same with a trailing slash", own + "/", own, ""},
       {"others can write to it", open, fallback,
@@ -96,4 +102,28 @@ TEST(RuntimeFolder, TheServersRuleInBothLanguages) {
   }
   std::error_code ec;
   std::filesystem::remove_all(base, ec);
+}
+
+// The login manager's /run/user/<uid>, made here for the user when it is
+// missing and this may make it (root): taken without the variable.
+TEST(RuntimeFolder, WithoutTheVariableTheLoginManagersFolderServes) {
+  Environment keep;
+  const std::string login = "/run/user/" + std::to_string(::getuid());
+  if (::access(login.c_str(), F_OK) == 0) GTEST_SKIP() << login << " exists; it is not touched";
+  if (::mkdir(login.c_str(), 0700) != 0) GTEST_SKIP() << "cannot make " << login;
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const FolderChoice in_c = choose_runtime_folder();
+  const FolderChoice in_python = python_choice();
+  ::chmod(login.c_str(), 0777);
+  const FolderChoice open_c = choose_runtime_folder();
+  const FolderChoice open_python = python_choice();
+  ::rmdir(login.c_str());
+  EXPECT_EQ(in_c.folder, login);
+  EXPECT_EQ(in_c.passed_over, "");
+  EXPECT_EQ(in_python.folder, login);
+  EXPECT_EQ(in_python.passed_over, "");
+  const std::string why = "XDG_RUNTIME_DIR is unset and the runtime folder " + login +
+                          " can be written by others (mode 0777)";
+  EXPECT_EQ(open_c.passed_over, why);
+  EXPECT_EQ(open_python.passed_over, why);
 }

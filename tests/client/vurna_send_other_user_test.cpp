@@ -121,6 +121,13 @@ TEST_F(VurnaSendAsAnotherUser, RefusesFoldersAndServersThatAreNotItsOwn) {
       {"the user's own folder, another user's server", base + "/own", 0700, true, true,
        "the server on " + base + "/own/VURNA runs as user 0, not as this user (65534)"},
   };
+  // Without XDG_RUNTIME_DIR the client says where else it looked.
+  const std::string login = "/run/user/" + std::to_string(kNobody);
+  const std::string looked = ::access(login.c_str(), F_OK) == 0
+                                 ? std::string()
+                                 : "; XDG_RUNTIME_DIR is unset and the runtime folder " + login +
+                                       ": No such file or directory, so VURNA serves in " + fallback +
+                                       " instead";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(make_folder(c.folder, c.mode, c.nobodys), c.folder);
@@ -128,7 +135,8 @@ TEST_F(VurnaSendAsAnotherUser, RefusesFoldersAndServersThatAreNotItsOwn) {
     ASSERT_TRUE(planted.listening());
     const ProcessResult r = send_as_nobody(c.set_runtime_dir ? c.folder : "");
     EXPECT_EQ(r.exit_code, 77) << r.err.toStdString();
-    EXPECT_EQ(r.err.toStdString(), "vurna-send: refused to send: " + c.says + "\n");
+    EXPECT_EQ(r.err.toStdString(),
+              "vurna-send: refused to send: " + c.says + (c.set_runtime_dir ? "" : looked) + "\n");
     EXPECT_EQ(planted.bytes_received(), 0);
   }
 }

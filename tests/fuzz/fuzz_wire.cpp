@@ -71,6 +71,9 @@ void check_message(std::string_view line) {
     case wire::MessageKind::Close:
       fuzz::check(line == "CLOSE", "CLOSE stands alone");
       break;
+    case wire::MessageKind::Show:
+      fuzz::check(line == "SHOW", "SHOW stands alone");
+      break;
     case wire::MessageKind::Blank:
       fuzz::check(line.empty(), "only an empty line is blank");
       break;

@@ -26,71 +26,12 @@
 #include "app/window_list.h"
 #include "tests/app/app_harness.h"
 #include "tests/reliability/other_user.h"
+#include "tests/reliability/service_process.h"
 
 using namespace vurna;
 using namespace vurna::test;
 
 namespace {
-
-// The process that listens on the socket, by the credentials the kernel
-// records for it; 0 when nobody listens there.
-pid_t serving_pid(const std::string& socket_path) {
-  const int fd = service::connect_to(socket_path);
-  if (fd < 0) return 0;
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0;
-  ::close(fd);
-  return known ? cred.pid : 0;
-}
-
-// vurna in server mode as a process of its own (or a program that starts
-// it). Its standard error is a terminal, as when started from a shell, so
-// that it says things there and shows no message box.
-class VurnaProcess {
- public:
-  explicit VurnaProcess(const QString& program = vurna_program(), const QStringList& args = {},
-                        const std::function<void()>& in_child = {}) {
-    int slave = -1;
-    if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) == 0) {
-      ::fcntl(master_, F_SETFL, O_NONBLOCK);
-      p_.setStandardErrorFile(QString::fromLocal8Bit(::ttyname(slave)));
-    }
-    if (in_child) p_.setChildProcessModifier(in_child);
-    p_.start(program, args);
-    p_.waitForStarted(10000);
-    if (slave >= 0) ::close(slave);
-  }
-  ~VurnaProcess() {
-    kill();
-    if (master_ >= 0) ::close(master_);
-  }
-  pid_t pid() const { return static_cast<pid_t>(p_.processId()); }
-  // Everything it has said on standard error so far.
-  const QString& said() {
-    char buf[4096];
-    ssize_t n;
-    while (master_ >= 0 && (n = ::read(master_, buf, sizeof buf)) > 0)
-      err_ += QString::fromUtf8(buf, static_cast<qsizetype>(n));
-    return err_;
-  }
-  bool running() const { return p_.state() == QProcess::Running; }
-  // The exit status once it has ended by itself; -1 while it runs.
-  int ended_with() {
-    if (!wait_until([&] { return !running(); })) return -1;
-    return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
-  }
-  void kill() {
-    if (p_.state() == QProcess::NotRunning) return;
-    ::kill(pid(), SIGKILL);
-    p_.waitForFinished(10000);
-  }
-
- private:
-  QProcess p_;
-  QString err_;
-  int master_ = -1;
-};
 
 struct stat stat_of(const std::string& path) {
   struct stat st {};
@@ -168,9 +109,8 @@ TEST(ServiceClaim, LinkPlantedAtTheSocketPathChangesNothingItPointsTo) {
     ASSERT_EQ(::symlink(target.c_str(), rt.socket().c_str()), 0);
     {
       VurnaProcess v;
-      ASSERT_TRUE(wait_until([&] { return v.said().contains("cannot offer"); }))
-          << v.said().toStdString();
-      EXPECT_TRUE(v.running());
+      EXPECT_EQ(v.ended_with(), kExitNoService);
+      EXPECT_TRUE(v.said().contains("cannot offer")) << v.said().toStdString();
     }
     EXPECT_TRUE(S_ISLNK(stat_of(rt.socket()).st_mode));
     char link[4096] = {};
@@ -231,11 +171,6 @@ TEST_F(ServiceAccess, AnotherUserCannotReachTheService) {
 }
 
 namespace {
-
-bool is_socket(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
 
 // The soft limit of open files of a running process.
 long soft_file_limit(pid_t pid) {
