@@ -9,7 +9,7 @@
 namespace vurna {
 
 void F_PRINT::build_find_bar() {
-  find_bar_ = new FindBar(report_, [this] { return view_.first_item_shown(); }, client_);
+  find_bar_ = new FindBar(report_, [this] { return view_.current_page(); }, client_);
   connect(find_bar_, &FindBar::show_match, &view_, &SheetView::show_match);
   connect(find_bar_, &FindBar::closed, this, [this] {
     Hoja_->setFocus();

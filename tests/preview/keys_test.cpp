@@ -230,17 +230,15 @@ TEST_F(KeysTest, SpaceScrollsAScreenAndGoesOnToTheNextPage) {
   EXPECT_EQ(window->current_page(), 3) << "the last page stays";
 }
 
-TEST_F(KeysTest, PageButtonsTakeTheFocusAndSpacePressesThem) {
+TEST_F(KeysTest, ButtonsTakeTheFocusByTabOnlyAndSpacePressesThem) {
   open_pages(3);
-  for (const char* name : {"B_first", "B_up", "b_down", "B_last"}) {
+  for (const char* name : {"B_first", "B_up", "b_down", "B_last", "b_open", "b_save", "b_print"}) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(child<QPushButton>(name)->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(child<QPushButton>(name)->focusPolicy(), Qt::TabFocus);
   }
   auto* down = child<QPushButton>("b_down");
-  down->setFocus();
-  key(Qt::Key_Space);
-  // The button shows itself pressed for a moment, then clicks.
-  for (int i = 0; i < 200 && window->current_page() == 1; ++i) QTest::qWait(10);
+  down->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(down, Qt::Key_Space);
   EXPECT_EQ(window->current_page(), 2);
   EXPECT_EQ(vbar()->value(), 1);
 }
