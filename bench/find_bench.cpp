@@ -110,7 +110,8 @@ void BM_FindNoMatchEdit(benchmark::State& state) {
   F_PRINT& w = report_window();
   FindBar* bar = w.find_bar();
   const QString query = QStringLiteral("z\u00E9bra");
-  start_over(state, w, *bar);
+  bar->close_bar();
+  w.go_first_page();
   bar->search(query, false);
   while (bar->counting()) QCoreApplication::processEvents();
   for (auto _ : state) {

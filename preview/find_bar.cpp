@@ -44,11 +44,10 @@ FindBar::FindBar(const Report& report, std::function<int32_t()> page_shown, QWid
                       QStringLiteral("Text to find in the report; Enter finds the next, "
                                      "Shift+Enter the previous"));
   field_->setClearButtonEnabled(true);
-  for (QAction* a : field_->actions()) {
-    if (a->objectName() == QLatin1String("_q_qlineeditclearaction")) {
-      a->setText(QStringLiteral("Clear"));
-      a->setToolTip(QStringLiteral("Clears the text to find"));
-    }
+  // The field's own clear button: a name for screen readers.
+  if (auto* clear = field_->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+    clear->setText(QStringLiteral("Clear"));
+    clear->setToolTip(QStringLiteral("Clears the text to find"));
   }
   // Room for 15 characters beside the clear button at the least window size.
   field_->setMinimumWidth(field_->fontMetrics().horizontalAdvance(QString(15, QLatin1Char('n'))) +
@@ -133,6 +132,7 @@ void FindBar::close_bar() {
   hide();
   current_ = {};
   stale_ = true;
+  update_count();  // no count until the next search
   emit show_match({});
   emit closed();
 }

@@ -29,6 +29,7 @@ struct Seen {
   QSize size;
   bool fixed = false;
   bool wraps = false;
+  QStringList accessible;  // name and description of the four controls
 };
 
 Seen look_at(QDialog& d) {
@@ -52,6 +53,10 @@ Seen look_at(QDialog& d) {
   s.size = e.size();
   s.fixed = e.minimumSize() == e.maximumSize();
   s.wraps = e.message_label()->wordWrap();
+  for (const QWidget* w : {static_cast<QWidget*>(e.list()), static_cast<QWidget*>(e.message_label()),
+                           static_cast<QWidget*>(e.ok_button()),
+                           static_cast<QWidget*>(e.findChild<QLabel*>(QStringLiteral("Label2")))})
+    s.accessible << w->accessibleName() << w->accessibleDescription();
   return s;
 }
 
@@ -86,6 +91,8 @@ TEST_F(ErrorDialogTest, ListsTheRejectedLinesAndShowsTheSelectedMessage) {
   EXPECT_TRUE(s.fixed);
   EXPECT_EQ(s.size, to_pixels(geom::Rect{0, 0, 8100, 6075}, screen_twips_per_pixel()).size());
   EXPECT_TRUE(s.wraps);
+  for (const QString& named : s.accessible) EXPECT_FALSE(named.trimmed().isEmpty());
+  EXPECT_EQ(s.accessible.size(), 8);
 }
 
 TEST_F(ErrorDialogTest, FindsItsWindowByNumber) {

@@ -219,6 +219,7 @@ TEST_F(FindTest, ANewQueryStartsFromThePageShownAndReopeningMovesNothing) {
   EXPECT_EQ(window->current_page(), 4);
   EXPECT_EQ(bar->field()->selectedText(), QStringLiteral("order 2"));
   EXPECT_TRUE(window->marked_area().isEmpty());
+  EXPECT_TRUE(count_label().isEmpty()) << "no count until the next search";
   struct Step { bool back; int page; };
   window->go_to_page(4);
   for (const Step s : {Step{false, 2}, Step{true, 2}}) {
