@@ -65,7 +65,6 @@ void WindowList::remove_at(int32_t p) {
     }
   }
   windows_.pop_back();
-  emit window_removed();
 }
 
 F_PRINT* WindowList::window_by_number(int n) const {

@@ -43,10 +43,6 @@ class WindowList : public QObject, public WindowLookup {
   static QString numbered_caption(int32_t n);
   static QString tag_text(int32_t n) { return QString::number(n); }
 
- signals:
-  // After a window has been taken out of the list.
-  void window_removed();
-
  private:
   void remove_at(int32_t p);
   void drop_deleted(QObject* gone);

@@ -5,6 +5,10 @@
 // first paint of the error list's lines.
 //
 //   close_bench [COMMANDS]
+//   close_bench --long [N]
+//
+// --long fills the window with N (50) rejected commands of 1,000,000 bytes
+// each after one page of text instead.
 //
 // Prints "close: page 1 A ms, error list B ms". One measurement a run: the
 // caller repeats the program for a median.
@@ -51,8 +55,10 @@ class FirstPaints : public QObject {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const bool long_lines = argc > 1 && std::string(argv[1]) == "--long";
   vurna::bench::GeneratorOptions o;
-  o.commands = argc > 1 ? std::stoll(argv[1]) : 1000000;
+  o.commands = long_lines ? (argc > 2 ? std::stoll(argv[2]) : 50)
+                          : (argc > 1 ? std::stoll(argv[1]) : 1000000);
   o.reject_every = 10;
   vurna::QtPrinterDevice printer;
   vurna::bench::NoDialogs dialogs;
@@ -60,7 +66,13 @@ int main(int argc, char** argv) {
   vurna::ConversationIntake intake(windows);
   if (!intake.open()) return 1;
   QApplication::processEvents();
-  vurna::bench::for_each_command(o, [&](std::string_view c) { intake.execute(c); });
+  if (long_lines) {
+    intake.execute("PRINT(One page of text)");
+    const std::string rejected = "FOO(" + std::string(1000000 - 5, 'x') + ")";
+    for (long long i = 0; i < o.commands; ++i) intake.execute(rejected);
+  } else {
+    vurna::bench::for_each_command(o, [&](std::string_view c) { intake.execute(c); });
+  }
   const vurna::F_PRINT* window = windows.window_by_number(1);
   const int errors = window != nullptr ? window->report().error_count() : 0;
 

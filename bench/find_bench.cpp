@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <cctype>
 #include <fstream>
 #include <string>
@@ -93,6 +95,37 @@ void BM_FindCountAll(benchmark::State& state) {
     state.SkipWithError("the count differs from a plain count of the report's texts");
 }
 BENCHMARK(BM_FindCountAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One key typed into the find field, as a person types it.
+void type_key(QWidget* field, Qt::Key key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(field, &press);
+  QCoreApplication::sendEvent(field, &release);
+}
+
+// A query beyond ASCII that matches nothing, typed on by one letter: the
+// time from the key to the count shown ("0 of 0"), the event loop running.
+void BM_FindNoMatchEdit(benchmark::State& state) {
+  F_PRINT& w = report_window();
+  FindBar* bar = w.find_bar();
+  const QString query = QStringLiteral("z\u00E9bra");
+  bar->close_bar();
+  w.go_first_page();
+  bar->search(query, false);
+  while (bar->counting()) QCoreApplication::processEvents();
+  for (auto _ : state) {
+    type_key(bar->field(), Qt::Key_S, QStringLiteral("s"));
+    while (bar->counting()) QCoreApplication::processEvents();
+    state.PauseTiming();
+    if (bar->field()->text() != query + QLatin1Char('s') || bar->current() || bar->total() != 0)
+      state.SkipWithError("the edit did not search the longer query, or it matched");
+    type_key(bar->field(), Qt::Key_Backspace, QString());
+    while (bar->counting()) QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FindNoMatchEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vurna::bench

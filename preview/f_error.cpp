@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "preview/accessible.h"
 #include "preview/error_list_model.h"
 #include "preview/f_print.h"
 #include "preview/glyphs.h"
@@ -80,8 +81,16 @@ F_error::F_error(const WindowLookup& windows, QWidget* parent)
   b_ok_->setDefault(true);
   place(b_ok_, 480, 5280, 1335, 495);
 
+  describe(label2, QStringLiteral("Errors"), label2->text());
+  describe(b_list_, QStringLiteral("Rejected commands"),
+           QStringLiteral("The rejected command lines; select one to read why it was rejected. "
+                          "Ctrl+C copies it"));
+  describe(b_info_, QStringLiteral("Why it was rejected"),
+           QStringLiteral("The message of the selected line"));
+  describe(b_ok_, QStringLiteral("O.K."), QStringLiteral("Closes the list"));
   setTabOrder(b_ok_, b_list_);
   b_ok_->setFocus();
+  b_ok_->installEventFilter(this);
   connect(b_ok_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -140,11 +149,19 @@ void F_error::copy_all_lines() {
 }
 
 // The list view copies only its current line's text on Ctrl+C by itself;
-// the dialog's copy takes the key first.
+// the dialog's copy takes the key first. While no line is selected, the
+// first Down or Up (on the list or on O.K.) selects line 1.
 bool F_error::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == b_list_ && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == b_list_ && key->matches(QKeySequence::Copy)) {
     copy_lines();
+    return true;
+  }
+  const bool arrow = key->key() == Qt::Key_Down || key->key() == Qt::Key_Up;
+  if (arrow && key->modifiers() == Qt::NoModifier && selected_line() < 0 && line_count() > 0) {
+    b_list_->setFocus(Qt::OtherFocusReason);
+    select_line(0);
     return true;
   }
   return QDialog::eventFilter(watched, event);

@@ -142,7 +142,7 @@ class F_PRINT : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // f_print_controls.cpp
+  // Building: the controls, the menus with their actions, the keys.
   void build_controls();
   void build_toolbar(QWidget* client);
   void build_frame(QWidget* client);
@@ -150,32 +150,28 @@ class F_PRINT : public QMainWindow {
   void build_holders(QWidget* client);
   void build_hints();
   void build_menu();
-  void build_shortcuts();
+  void build_view_menu();
   void build_keys();
   void connect_controls();
   void describe_controls();
-  void watch_controls();
 
-  // f_print_layout.cpp
+  // Layout.
   void apply_layout();
   void show_label(const QString& label);
   void update_minimum_size();
 
-  // f_print_find.cpp
+  // Find and go to page.
   void build_find_bar();
   void finish_page_entry(bool accept);
-  void press_space(bool back);
   void escape_pressed();
   // The report changed: found occurrences no longer hold.
   void forget_found();
-
-  // f_print_input.cpp
   bool handle_page_key(QKeyEvent* event);
 
-  // f_print_read.cpp
+  // The error list.
   F_error* make_error_list();
 
-  // f_print_commands.cpp
+  // Open, Save, Print.
   void open_path(const QString& path);
   void set_read_commands_enabled(bool on);
   QString job_name() const;
@@ -217,11 +213,16 @@ class F_PRINT : public QMainWindow {
   QLabel* Pic_ = nullptr;
   QLabel* ICO_out_ = nullptr;
   QLabel* ICO_in_ = nullptr;
+  // One action per command, in the menus and shown by its button.
   QMenu* m_file_ = nullptr;
   QAction* m_open_ = nullptr;
   QAction* m_save_ = nullptr;
   QAction* m_print_ = nullptr;
   QAction* m_exit_ = nullptr;
+  QAction* m_first_ = nullptr;
+  QAction* m_previous_ = nullptr;
+  QAction* m_next_ = nullptr;
+  QAction* m_last_ = nullptr;
   FindBar* find_bar_ = nullptr;
 };
 

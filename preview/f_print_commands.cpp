@@ -32,7 +32,7 @@ void F_PRINT::show_error(const QString& text) {
 }
 
 void F_PRINT::set_read_commands_enabled(bool on) {
-  for (QPushButton* b : {b_open_, b_save_, b_print_}) b->setEnabled(on);
+  // The buttons show the actions and follow them.
   for (QAction* a : {m_open_, m_save_, m_print_}) a->setEnabled(on);
 }
 
@@ -40,7 +40,6 @@ void F_PRINT::PVW_openfile() {
   if (read_.running() || opening_) return;
   show_print_status(*this, {});
   opening_ = true;
-  b_open_->setEnabled(false);
   m_open_->setEnabled(false);
   FileChoice choice;
   const FileDialogSettings settings =
@@ -53,7 +52,6 @@ void F_PRINT::PVW_openfile() {
       !life_.survives([&] { open_path(QString::fromStdString(choice.path)); }))
     return;
   opening_ = false;
-  b_open_->setEnabled(true);
   m_open_->setEnabled(true);
 }
 

@@ -1,4 +1,5 @@
 // Building the preview window's controls.
+#include <QAbstractButton>
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "preview/design.h"
 #include "preview/f_print.h"
 #include "preview/glyphs.h"
+#include "preview/window_actions.h"
 #include "preview/hint_controller.h"
 #include "preview/screen_metrics.h"
 #include "preview/sheet_widget.h"
@@ -56,7 +58,7 @@ void F_PRINT::build_controls() {
   view_.attach({viewport_, Hoja_, Sombrav_, Sombrah_, B_despv_, B_desph_});
   build_find_bar();
   build_menu();
-  build_shortcuts();
+  build_view_menu();
   build_keys();
   connect_controls();
   describe_controls();
@@ -73,10 +75,10 @@ void F_PRINT::build_controls() {
                      static_cast<QWidget*>(b_save_), static_cast<QWidget*>(b_print_)}) {
     w->setMouseTracking(true);
   }
-  for (QPushButton* b : {B_first_, B_up_, b_down_, B_last_}) {
-    b->installEventFilter(this);
-    b->setMouseTracking(true);
-  }
+  for (QPushButton* b : {B_first_, B_up_, b_down_, B_last_}) b->setMouseTracking(true);
+  // Every button (the find bar's too) takes Space itself when it has the
+  // focus, before the window's Space scrolls.
+  for (QAbstractButton* b : findChildren<QAbstractButton*>()) b->installEventFilter(this);
 
   const QRect start = to_pixels(design::kWindow, tpp_);
   move(start.topLeft());
@@ -96,6 +98,7 @@ void F_PRINT::build_toolbar(QWidget* client) {
     b->setGeometry(px);
     const int side = px.height() - 7;
     b->setIconSize(QSize(side, side));
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
   };
   b_open_ = button("b_open", Glyph::OpenFolder, design::b_open);
@@ -148,7 +151,9 @@ void F_PRINT::build_side(QWidget* client) {
     b->setIcon(glyph_icon(glyph));
     const int side = to_pixels(geom::kNavButtonHeight, tpp_) - 6;
     b->setIconSize(QSize(side, side));
-    b->setFocusPolicy(Qt::StrongFocus);
+    // A click leaves the keyboard focus where it was (the sheet, so that
+    // Space goes on scrolling); Tab reaches the button.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
   };
   B_first_ = button("B_first", Glyph::ArrowUpToBar);
@@ -186,40 +191,35 @@ void F_PRINT::build_hints() {
 
 void F_PRINT::build_menu() {
   m_file_ = named(menuBar()->addMenu(QStringLiteral("&File")), "m_file");
-  auto item = [&](const char* name, const QString& text, QKeySequence key) {
+  auto item = [&](const char* name, const QString& text, QList<QKeySequence> keys) {
     QAction* a = named(m_file_->addAction(text), name);
-    a->setShortcut(key);
+    a->setShortcuts(keys);
     return a;
   };
-  m_open_ = item("m_open", QStringLiteral("&Open File"), QKeySequence::Open);
-  m_save_ = item("m_save", QStringLiteral("&Save File"), QKeySequence::Save);
-  m_print_ = item("m_print", QStringLiteral("&Print"), QKeySequence::Print);
+  m_open_ = item("m_open", QStringLiteral("&Open File"), command_keys(QKeySequence::Open));
+  m_save_ = item("m_save", QStringLiteral("&Save File"), command_keys(QKeySequence::Save));
+  m_print_ = item("m_print", QStringLiteral("&Print"), command_keys(QKeySequence::Print));
   named(m_file_->addSeparator(), "m_sep");
-  m_exit_ = item("m_exit", QStringLiteral("&Exit"), QKeySequence());
-}
-
-void F_PRINT::build_shortcuts() {
-  auto key = [&](Qt::Key k, void (F_PRINT::*slot)()) {
-    connect(new QShortcut(QKeySequence(k), this), &QShortcut::activated, this, slot);
-  };
-  key(Qt::Key_Home, &F_PRINT::go_first_page);
-  key(Qt::Key_PageUp, &F_PRINT::go_previous_page);
-  key(Qt::Key_PageDown, &F_PRINT::go_next_page);
-  key(Qt::Key_End, &F_PRINT::go_last_page);
+  m_exit_ = item("m_exit", QStringLiteral("&Exit"),
+                 command_keys(QKeySequence::Close, {QKeySequence(Qt::CTRL | Qt::Key_W)}));
 }
 
 void F_PRINT::connect_controls() {
-  connect(b_open_, &QPushButton::clicked, this, &F_PRINT::PVW_openfile);
-  connect(b_save_, &QPushButton::clicked, this, &F_PRINT::PVW_savefile);
-  connect(b_print_, &QPushButton::clicked, this, &F_PRINT::print_report);
   connect(m_open_, &QAction::triggered, this, &F_PRINT::PVW_openfile);
   connect(m_save_, &QAction::triggered, this, &F_PRINT::PVW_savefile);
   connect(m_print_, &QAction::triggered, this, &F_PRINT::print_report);
   connect(m_exit_, &QAction::triggered, this, &QWidget::close);
-  connect(B_first_, &QPushButton::clicked, this, &F_PRINT::go_first_page);
-  connect(B_up_, &QPushButton::clicked, this, &F_PRINT::go_previous_page);
-  connect(b_down_, &QPushButton::clicked, this, &F_PRINT::go_next_page);
-  connect(B_last_, &QPushButton::clicked, this, &F_PRINT::go_last_page);
+  connect(m_first_, &QAction::triggered, this, &F_PRINT::go_first_page);
+  connect(m_previous_, &QAction::triggered, this, &F_PRINT::go_previous_page);
+  connect(m_next_, &QAction::triggered, this, &F_PRINT::go_next_page);
+  connect(m_last_, &QAction::triggered, this, &F_PRINT::go_last_page);
+  show_by(b_open_, m_open_);
+  show_by(b_save_, m_save_);
+  show_by(b_print_, m_print_);
+  show_by(B_first_, m_first_);
+  show_by(B_up_, m_previous_);
+  show_by(b_down_, m_next_);
+  show_by(B_last_, m_last_);
 }
 
 }  // namespace vurna

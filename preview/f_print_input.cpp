@@ -1,6 +1,7 @@
 // Events of the window's controls, handed to the parts they concern: the
 // pointer to the hints, the wheel to the sheet view, keys to the page
 // field; dropped report files, and the closing of the window.
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -57,6 +58,14 @@ bool F_PRINT::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::FocusOut:
       if (watched == B_pag_) finish_page_entry(false);
+      break;
+    case QEvent::ShortcutOverride:
+      // A button with the focus is pressed by Space, once, by itself.
+      if (qobject_cast<QAbstractButton*>(watched) &&
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        event->accept();
+        return true;
+      }
       break;
     default:
       break;

@@ -1,9 +1,7 @@
 // The window's keys: zoom steps and fitted views, scrolling by line and by
 // screen, find and go to page, closing; and the accessible names of its
 // controls.
-#include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,49 +11,59 @@
 #include <QScrollBar>
 #include <QShortcut>
 
+#include "preview/accessible.h"
 #include "preview/f_print.h"
 #include "preview/find_bar.h"
 #include "preview/hint_controller.h"
 #include "preview/sheet_widget.h"
+#include "preview/window_actions.h"
 
 namespace vurna {
 
-namespace {
-
-void describe(QWidget* w, const QString& name, const QString& description) {
-  w->setAccessibleName(name);
-  w->setAccessibleDescription(description);
-}
-
-}  // namespace
-
-void F_PRINT::build_keys() {
+void F_PRINT::build_view_menu() {
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   view->setObjectName(QStringLiteral("m_view"));
-  auto item = [&](const char* name, const QString& text, std::initializer_list<QKeySequence> keys,
-                  void (F_PRINT::*slot)()) {
+  auto item = [&](const char* name, const QString& text, const QList<QKeySequence>& keys) {
     QAction* a = view->addAction(text);
     a->setObjectName(QLatin1String(name));
-    a->setShortcuts(QList<QKeySequence>(keys));
-    connect(a, &QAction::triggered, this, slot);
+    a->setShortcuts(keys);
+    return a;
   };
-  item("m_zoomin", QStringLiteral("Zoom &In"),
-       {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-       &F_PRINT::zoom_step_in);
-  item("m_zoomout", QStringLiteral("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-       &F_PRINT::zoom_step_out);
-  item("m_fullsize", QStringLiteral("&Full Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
-       &F_PRINT::zoom_full_size);
-  item("m_fitwidth", QStringLiteral("Fit &Width"), {QKeySequence(Qt::CTRL | Qt::Key_2)},
-       &F_PRINT::zoom_fit_width);
-  item("m_fitpage", QStringLiteral("Fit &Page"), {QKeySequence(Qt::CTRL | Qt::Key_3)},
-       &F_PRINT::zoom_fit_page);
+  auto command = [&](const char* name, const QString& text, const QList<QKeySequence>& keys,
+                     auto slot) { connect(item(name, text, keys), &QAction::triggered, this, slot); };
+  command("m_zoomin", QStringLiteral("Zoom &In"),
+          command_keys(QKeySequence::ZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                              QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
+          &F_PRINT::zoom_step_in);
+  command("m_zoomout", QStringLiteral("Zoom &Out"),
+          command_keys(QKeySequence::ZoomOut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
+          &F_PRINT::zoom_step_out);
+  command("m_fullsize", QStringLiteral("&Full Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+          &F_PRINT::zoom_full_size);
+  command("m_fitwidth", QStringLiteral("Fit &Width"), {QKeySequence(Qt::CTRL | Qt::Key_2)},
+          &F_PRINT::zoom_fit_width);
+  command("m_fitpage", QStringLiteral("Fit &Page"), {QKeySequence(Qt::CTRL | Qt::Key_3)},
+          &F_PRINT::zoom_fit_page);
   view->addSeparator();
-  item("m_find", QStringLiteral("F&ind ..."), {QKeySequence(Qt::CTRL | Qt::Key_F)},
-       &F_PRINT::open_find);
-  item("m_goto", QStringLiteral("&Go to Page ..."), {QKeySequence(Qt::CTRL | Qt::Key_G)},
-       &F_PRINT::start_page_entry);
+  m_first_ = item("m_first", QStringLiteral("F&irst Page"), {QKeySequence(Qt::Key_Home)});
+  m_previous_ = item("m_previous", QStringLiteral("P&revious Page"), {QKeySequence(Qt::Key_PageUp)});
+  m_next_ = item("m_next", QStringLiteral("&Next Page"), {QKeySequence(Qt::Key_PageDown)});
+  m_last_ = item("m_last", QStringLiteral("&Last Page"), {QKeySequence(Qt::Key_End)});
+  command("m_goto", QStringLiteral("&Go to Page ..."), {QKeySequence(Qt::CTRL | Qt::Key_G)},
+          &F_PRINT::start_page_entry);
+  view->addSeparator();
+  command("m_find", QStringLiteral("Fin&d ..."),
+          command_keys(QKeySequence::Find, {QKeySequence(Qt::CTRL | Qt::Key_F)}),
+          &F_PRINT::open_find);
+  command("m_findnext", QStringLiteral("Find Ne&xt"),
+          command_keys(QKeySequence::FindNext, {QKeySequence(Qt::Key_F3)}),
+          [this] { find_bar_->find_next(); });
+  command("m_findprevious", QStringLiteral("Find Pre&vious"),
+          command_keys(QKeySequence::FindPrevious, {QKeySequence(Qt::SHIFT | Qt::Key_F3)}),
+          [this] { find_bar_->find_previous(); });
+}
 
+void F_PRINT::build_keys() {
   auto key = [&](QKeySequence k, auto slot) {
     connect(new QShortcut(k, this), &QShortcut::activated, this, slot);
   };
@@ -63,12 +71,9 @@ void F_PRINT::build_keys() {
   key(QKeySequence(Qt::Key_Down), [this] { scroll_by(1, 0); });
   key(QKeySequence(Qt::Key_Left), [this] { scroll_by(0, -1); });
   key(QKeySequence(Qt::Key_Right), [this] { scroll_by(0, 1); });
-  key(QKeySequence(Qt::Key_Space), [this] { press_space(false); });
-  key(QKeySequence(Qt::SHIFT | Qt::Key_Space), [this] { press_space(true); });
-  key(QKeySequence(Qt::Key_F3), [this] { find_bar_->find_next(); });
-  key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { find_bar_->find_previous(); });
+  key(QKeySequence(Qt::Key_Space), [this] { scroll_screen(false); });
+  key(QKeySequence(Qt::SHIFT | Qt::Key_Space), [this] { scroll_screen(true); });
   key(QKeySequence(Qt::Key_Escape), [this] { escape_pressed(); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
 }
 
 void F_PRINT::describe_controls() {
@@ -98,16 +103,6 @@ void F_PRINT::describe_controls() {
   describe(ICO_in_, QStringLiteral("Zoom in pointer"), QStringLiteral("Not shown"));
   describe(viewport_, QStringLiteral("Page view"), QStringLiteral("The inside of the frame"));
   describe(client_, QStringLiteral("Preview"), QStringLiteral("One report, page by page"));
-}
-
-void F_PRINT::press_space(bool back) {
-  // A button with the keyboard focus is pressed by Space, as everywhere.
-  auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-  if (!back && button && isAncestorOf(button) && button->isEnabled()) {
-    button->animateClick();
-    return;
-  }
-  scroll_screen(back);
 }
 
 void F_PRINT::escape_pressed() {

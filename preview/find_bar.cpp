@@ -1,5 +1,6 @@
 #include "preview/find_bar.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -8,6 +9,10 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <climits>
+
+#include "preview/accessible.h"
 
 namespace vurna {
 
@@ -19,16 +24,14 @@ constexpr int kSliceMs = 12;              // counting time before events run aga
 template <typename W>
 W* accessible(W* w, const char* name, const QString& title, const QString& description) {
   w->setObjectName(QLatin1String(name));
-  w->setAccessibleName(title);
-  w->setAccessibleDescription(description);
+  describe(w, title, description);
   return w;
 }
 
 }  // namespace
 
-FindBar::FindBar(const Report& report, std::function<int32_t()> first_item_shown,
-                 QWidget* parent)
-    : QWidget(parent), report_(report), first_item_shown_(std::move(first_item_shown)) {
+FindBar::FindBar(const Report& report, std::function<int32_t()> page_shown, QWidget* parent)
+    : QWidget(parent), report_(report), page_shown_(std::move(page_shown)) {
   setObjectName(QStringLiteral("find_bar"));
   setAccessibleName(QStringLiteral("Find bar"));
   setAccessibleDescription(QStringLiteral("Finds text in the report"));
@@ -41,6 +44,14 @@ FindBar::FindBar(const Report& report, std::function<int32_t()> first_item_shown
                       QStringLiteral("Text to find in the report; Enter finds the next, "
                                      "Shift+Enter the previous"));
   field_->setClearButtonEnabled(true);
+  // The field's own clear button: a name for screen readers.
+  if (auto* clear = field_->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+    clear->setText(QStringLiteral("Clear"));
+    clear->setToolTip(QStringLiteral("Clears the text to find"));
+  }
+  // Room for 15 characters beside the clear button at the least window size.
+  field_->setMinimumWidth(field_->fontMetrics().horizontalAdvance(QString(15, QLatin1Char('n'))) +
+                          field_->sizeHint().height() + 12);
   label->setBuddy(field_);
   count_ = accessible(new QLabel(this), "find_count", QStringLiteral("Matches"),
                       QStringLiteral("Which match is shown, of how many"));
@@ -68,8 +79,11 @@ FindBar::FindBar(const Report& report, std::function<int32_t()> first_item_shown
   row->addWidget(close_);
 
   field_->installEventFilter(this);
-  connect(field_, &QLineEdit::textEdited, this, &FindBar::restart);
-  connect(match_case_, &QCheckBox::toggled, this, &FindBar::restart);
+  // The switch is ticked by a click or by Tab and Space; the typing goes on
+  // in the field.
+  match_case_->setFocusPolicy(Qt::TabFocus);
+  connect(field_, &QLineEdit::textEdited, this, &FindBar::query_changed);
+  connect(match_case_, &QCheckBox::toggled, this, &FindBar::query_changed);
   connect(previous_, &QToolButton::clicked, this, &FindBar::find_previous);
   connect(next_, &QToolButton::clicked, this, &FindBar::find_next);
   connect(close_, &QToolButton::clicked, this, &FindBar::close_bar);
@@ -79,11 +93,9 @@ FindBar::FindBar(const Report& report, std::function<int32_t()> first_item_shown
 FindBar::~FindBar() = default;
 
 void FindBar::open() {
-  const bool was_visible = isVisible();
   show();
   field_->setFocus(Qt::ShortcutFocusReason);
   field_->selectAll();
-  if (!was_visible && !field_->text().isEmpty()) restart();
 }
 
 void FindBar::search(const QString& text, bool match_case) {
@@ -94,15 +106,39 @@ void FindBar::search(const QString& text, bool match_case) {
   restart();
 }
 
+bool FindBar::on_page_shown(const TextMatch& m) const {
+  return m && m.item <= report_.item_count() && report_.item(m.item).page == page_shown_();
+}
+
+TextMatch FindBar::from_page_shown(bool backwards) const {
+  const int32_t n = report_.item_count();
+  const int32_t page = std::clamp(page_shown_(), 1, report_.page_count());
+  const int32_t start = report_.page_start(page);
+  if (!backwards || n <= 0) return finder_->first_from(report_, start, 0);
+  // The last occurrence before the page: the one before its first item, or
+  // before the end of the report when the page holds no item yet.
+  return start <= n ? finder_->next(report_, {start, 0, 0}, true)
+                    : finder_->next(report_, {n, INT32_MAX, 0}, true);
+}
+
+// A query typed on from the last one stays at its occurrence while that is
+// on the page shown; any other query searches from the page shown.
+void FindBar::query_changed() {
+  const bool extends = finder_ && !stale_ && finder_->extended_by(field_->text(), match_case_->isChecked());
+  restart(extends && on_page_shown(current_) ? current_ : TextMatch{});
+}
+
 void FindBar::close_bar() {
   hide();
   current_ = {};
   stale_ = true;
+  update_count();  // no count until the next search
   emit show_match({});
   emit closed();
 }
 
 void FindBar::report_changed() {
+  missing_.forget();
   if (stale_ && !current_) return;  // nothing found yet to forget
   current_ = {};
   stale_ = true;
@@ -114,14 +150,23 @@ bool FindBar::counting() const { return finder_ && !stale_ && !counter_.done(); 
 
 int64_t FindBar::total() const { return counter_.total(); }
 
-void FindBar::restart() {
-  finder_ = std::make_unique<TextFinder>(field_->text(), match_case_->isChecked());
+void FindBar::restart(TextMatch from, bool backwards) {
+  const QString query = field_->text();
+  const bool match_case = match_case_->isChecked();
+  finder_ = std::make_unique<TextFinder>(query, match_case);
   stale_ = false;
+  if (missing_.covers(query, match_case)) {
+    // It holds a query that matched nothing: it matches nothing either.
+    counter_.restart(0);
+    current_ = {};
+    emit show_match(current_);
+    update_count();
+    return;
+  }
   counter_.restart(report_.item_count());
-  // A longer query still matching where the last one stood stays there.
-  const TextMatch from = current_;
-  current_ = from ? finder_->first_from(report_, from.item, from.offset)
-                  : finder_->first_from(report_, first_item_shown_(), 0);
+  current_ = from ? finder_->first_from(report_, from.item, from.offset) : from_page_shown(backwards);
+  // Every search goes round the whole report: nothing found is nowhere.
+  if (!current_ && !finder_->empty()) missing_.remember(query, match_case);
   emit show_match(current_);
   update_count();
   if (!slice_pending_ && !finder_->empty()) {
@@ -135,11 +180,14 @@ void FindBar::step(bool backwards) {
     open();
     return;
   }
+  // After the bar was opened again or the user turned the page, the next
+  // occurrence is the one after (or before) the page shown.
   if (stale_ || !finder_) {
-    restart();
+    restart({}, backwards);
     return;
   }
-  current_ = finder_->next(report_, current_, backwards);
+  current_ = on_page_shown(current_) ? finder_->next(report_, current_, backwards)
+                                     : from_page_shown(backwards);
   emit show_match(current_);
   update_count();
 }
@@ -166,7 +214,11 @@ QString FindBar::count_text() const {
 }
 
 void FindBar::update_count() {
-  count_->setText(count_text());
+  const QString text = count_text();
+  count_->setText(text);
+  // A screen reader hears the count change with the label's name.
+  count_->setAccessibleName(text.isEmpty() ? QStringLiteral("Matches")
+                                           : QStringLiteral("Matches: ") + text);
   const bool missing = finder_ && !stale_ && !finder_->empty() && !current_;
   if (missing == marked_missing_) return;
   marked_missing_ = missing;

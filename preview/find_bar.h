@@ -22,12 +22,12 @@ namespace vurna {
 class FindBar : public QWidget {
   Q_OBJECT
  public:
-  // first_item_shown: the first item of the page the window shows, where a
-  // new search starts.
-  FindBar(const Report& report, std::function<int32_t()> first_item_shown, QWidget* parent);
+  // page_shown: the page the window shows, where a new search starts.
+  FindBar(const Report& report, std::function<int32_t()> page_shown, QWidget* parent);
   ~FindBar() override;
 
-  // Shows the bar with its text selected, ready for typing.
+  // Shows the bar with its last query selected, ready for typing; nothing
+  // is searched and the page stays.
   void open();
   // Hides the bar and forgets the occurrence shown.
   void close_bar();
@@ -57,14 +57,22 @@ class FindBar : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void restart();
+  // The query was edited or its case switch changed.
+  void query_changed();
+  // Searches the query afresh from `from`, or from the page shown when
+  // from is empty (backwards: the last occurrence before that page).
+  void restart(TextMatch from = {}, bool backwards = false);
   void step(bool backwards);
+  bool on_page_shown(const TextMatch& m) const;
+  // The first occurrence from the page shown on, or the last before it.
+  TextMatch from_page_shown(bool backwards) const;
   void count_slice();
   void update_count();
 
   const Report& report_;
-  std::function<int32_t()> first_item_shown_;
+  std::function<int32_t()> page_shown_;
   std::unique_ptr<TextFinder> finder_;
+  MissingQuery missing_;
   MatchCounter counter_;
   TextMatch current_;
   bool stale_ = true;

@@ -18,6 +18,9 @@ HintController::HintController(QWidget* client, double twips_per_pixel)
   box_ = new HintBox(hint_, client);
   box_->setObjectName(QStringLiteral("b_info"));
   box_->setGeometry(to_pixels(design::b_info, tpp_));
+  // The box hangs over the next control (the button below, the frame): a
+  // click there is the control's, never the hint's.
+  box_->setAttribute(Qt::WA_TransparentForMouseEvents);
   box_->hide();
   box_->raise();
 }

@@ -125,9 +125,9 @@ void SheetView::store_click(QPointF pixels) {
 
 void SheetView::draw_page(int32_t p) {
   const std::string label = draw_marked(p);
-  const int32_t shown = std::clamp(p, 1, report_.page_count());
+  current_page_ = std::clamp(p, 1, report_.page_count());
   c_.sheet->setAccessibleName(
-      QStringLiteral("Page %1 of %2").arg(shown).arg(report_.page_count()));
+      QStringLiteral("Page %1 of %2").arg(current_page_).arg(report_.page_count()));
   show_label_(QString::fromStdString(label));
   c_.sheet->update();
 }
@@ -153,23 +153,23 @@ std::string SheetView::draw_marked(int32_t p) {
   return label;
 }
 
-void SheetView::first_page() { draw_page(current_page_ = 1); }
+void SheetView::first_page() { draw_page(1); }
 
 void SheetView::previous_page() {
   if (current_page_ <= 1) return;
-  draw_page(--current_page_);
+  draw_page(current_page_ - 1);
 }
 
 void SheetView::next_page() {
   if (current_page_ >= report_.page_count()) return;
-  draw_page(++current_page_);
+  draw_page(current_page_ + 1);
 }
 
-void SheetView::last_page() { draw_page(current_page_ = report_.page_count()); }
+void SheetView::last_page() { draw_page(report_.page_count()); }
 
 bool SheetView::go_to_page(int32_t p) {
   if (p < 1 || p > report_.page_count()) return false;
-  draw_page(current_page_ = p);
+  draw_page(p);
   return true;
 }
 
@@ -183,16 +183,11 @@ void SheetView::show_match(TextMatch m) {
     c_.sheet->set_mark({});
     return;
   }
-  current_page_ = report_.item(m.item).page;
-  redraw();
+  draw_page(report_.item(m.item).page);
   scroll_into_view(c_.sheet->mark());
 }
 
 QRectF SheetView::marked_area() const { return c_.sheet->mark(); }
-
-int32_t SheetView::first_item_shown() const {
-  return report_.page_start(std::clamp(current_page_, 1, report_.page_count()));
-}
 
 void SheetView::scroll_into_view(const QRectF& area) {
   if (area.isEmpty()) return;

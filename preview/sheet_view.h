@@ -76,7 +76,8 @@ class SheetView : public QObject {
   void frame_changed(const geom::Rect& frame);
 
   // --- pages ---------------------------------------------------------------
-  // Draws page p (brought into the report's pages) with its label.
+  // Draws page p (brought into the report's pages) with its label; it is
+  // the page shown from then on, the one the keys and buttons turn from.
   void draw_page(int32_t p);
   void redraw() { draw_page(current_page_); }
   void first_page();
@@ -113,8 +114,6 @@ class SheetView : public QObject {
   void forget_mark() { mark_ = {}; }
   // The occurrence marked on the sheet, in sheet pixels; empty when none.
   QRectF marked_area() const;
-  // The first item of the page shown, where a search starts.
-  int32_t first_item_shown() const;
 
  private:
   void place_sheet();

@@ -55,9 +55,12 @@ std::string_view shown_text(const ReportItem& item) {
   switch (item.kind) {
     case ItemKind::Print: case ItemKind::PrintAt: case ItemKind::PrintTo:
       return item.arg1;
-    default:
+    case ItemKind::GotoXY: case ItemKind::Skip: case ItemKind::Line: case ItemKind::LineWidth:
+    case ItemKind::Box: case ItemKind::Picture: case ItemKind::Page: case ItemKind::Font:
+    case ItemKind::Size: case ItemKind::Bold: case ItemKind::Italic: case ItemKind::Underline:
       return {};
   }
+  return {};  // not a kind of the table
 }
 
 TextFinder::TextFinder(const QString& query, bool match_case)
@@ -163,6 +166,19 @@ TextMatch TextFinder::next(const Report& report, const TextMatch& current, bool 
   if (TextMatch m = scan(report, item - 1, 1, true)) return m;
   if (TextMatch m = scan(report, n, item + 1, true)) return m;
   return in_item(report, item, 0, INT32_MAX);
+}
+
+void MissingQuery::remember(const QString& query, bool match_case) {
+  query_ = query;
+  match_case_ = match_case;
+  known_ = !query.isEmpty();
+}
+
+// Without case, letters compare folded one by one, as the finder compares
+// them, so an occurrence of the longer query holds one of the shorter.
+bool MissingQuery::covers(const QString& query, bool match_case) const {
+  if (!known_ || match_case != match_case_) return false;
+  return query.contains(query_, match_case ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
 void MatchCounter::restart(int32_t item_count) {

@@ -33,6 +33,10 @@ class TextFinder {
   TextFinder(const QString& query, bool match_case);
 
   bool empty() const { return needle_.empty(); }
+  // True when query is this one typed on (the same case rule).
+  bool extended_by(const QString& query, bool match_case) const {
+    return match_case == match_case_ && query.startsWith(query_);
+  }
 
   // Occurrences in one text, left to right, never overlapping.
   std::vector<TextMatch> matches_in(std::string_view text, int32_t item) const;
@@ -59,6 +63,22 @@ class TextFinder {
   std::string needle_;   // UTF-8; ASCII letters lower-cased when folding
   bool match_case_;
   bool ascii_needle_;
+};
+
+// A query known to match nothing in the report as it stands. A query that
+// holds it (typed on after it) matches nothing either, so it needs no scan.
+// Forgotten when the report changes.
+class MissingQuery {
+ public:
+  void remember(const QString& query, bool match_case);
+  void forget() { known_ = false; }
+  // True when query cannot match, because it holds a query that did not.
+  bool covers(const QString& query, bool match_case) const;
+
+ private:
+  QString query_;
+  bool match_case_ = false;
+  bool known_ = false;
 };
 
 // Counts every occurrence in a report, a slice of items at a time, keeping

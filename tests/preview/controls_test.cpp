@@ -2,6 +2,7 @@
 // label at any page count, the smallest window, accessible names, hints for
 // the page buttons, where file dialogs start.
 #include <QAccessible>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include "preview/dialog_folder.h"
+#include "preview/find_bar.h"
 #include "preview/screen_metrics.h"
 #include "preview/sheet_widget.h"
 #include "preview_fixture.h"
@@ -75,6 +77,9 @@ TEST_F(ControlsTest, SmallestWindowKeepsEveryControlWhole) {
     if (find_open) {
       auto* bar = child<QWidget>("find_bar");
       EXPECT_TRUE(client.contains(bar->geometry()));
+      auto* field = child<QLineEdit>("find_text");
+      EXPECT_GE(field->width(), 15 * field->fontMetrics().averageCharWidth() + 24)
+          << "room for 15 characters beside the clear button";
       EXPECT_GE(bar->width(), bar->minimumSizeHint().width());
       for (const QRect& other : placed) EXPECT_FALSE(bar->geometry().intersects(other));
     }
@@ -109,6 +114,18 @@ TEST_F(ControlsTest, EveryControlHasAnAccessibleNameAndDescription) {
   EXPECT_EQ(sheet->text(QAccessible::Name), QStringLiteral("Page 1 of 3"));
   window->go_next_page();
   EXPECT_EQ(sheet->text(QAccessible::Name), QStringLiteral("Page 2 of 3"));
+  // The find bar's count is heard as it changes, its clear button named.
+  auto* count = child<QWidget>("find_count");
+  window->go_first_page();
+  window->find_bar()->search(QStringLiteral("page"), false);
+  while (window->find_bar()->counting()) QCoreApplication::processEvents();
+  EXPECT_EQ(count->accessibleName(), QStringLiteral("Matches: 1 of 3"));
+  window->find_bar()->find_next();
+  EXPECT_EQ(count->accessibleName(), QStringLiteral("Matches: 2 of 3"));
+  const auto* clear = child<QLineEdit>("find_text")->findChild<QAction*>();
+  ASSERT_NE(clear, nullptr);
+  EXPECT_EQ(clear->text(), QStringLiteral("Clear"));
+  EXPECT_FALSE(clear->toolTip().isEmpty());
 }
 
 TEST_F(ControlsTest, PageButtonsShowHintsDrawnLikeTheToolbars) {

@@ -7,7 +7,10 @@
 #include <QTest>
 #include <QPushButton>
 
+#include <QWindow>
+
 #include <functional>
+#include <iterator>
 
 #include "preview/f_error.h"
 #include "preview/screen_metrics.h"
@@ -26,6 +29,7 @@ struct Seen {
   QSize size;
   bool fixed = false;
   bool wraps = false;
+  QStringList accessible;  // name and description of the four controls
 };
 
 Seen look_at(QDialog& d) {
@@ -49,6 +53,10 @@ Seen look_at(QDialog& d) {
   s.size = e.size();
   s.fixed = e.minimumSize() == e.maximumSize();
   s.wraps = e.message_label()->wordWrap();
+  for (const QWidget* w : {static_cast<QWidget*>(e.list()), static_cast<QWidget*>(e.message_label()),
+                           static_cast<QWidget*>(e.ok_button()),
+                           static_cast<QWidget*>(e.findChild<QLabel*>(QStringLiteral("Label2")))})
+    s.accessible << w->accessibleName() << w->accessibleDescription();
   return s;
 }
 
@@ -83,6 +91,8 @@ TEST_F(ErrorDialogTest, ListsTheRejectedLinesAndShowsTheSelectedMessage) {
   EXPECT_TRUE(s.fixed);
   EXPECT_EQ(s.size, to_pixels(geom::Rect{0, 0, 8100, 6075}, screen_twips_per_pixel()).size());
   EXPECT_TRUE(s.wraps);
+  for (const QString& named : s.accessible) EXPECT_FALSE(named.trimmed().isEmpty());
+  EXPECT_EQ(s.accessible.size(), 8);
 }
 
 TEST_F(ErrorDialogTest, FindsItsWindowByNumber) {
@@ -185,6 +195,92 @@ TEST_F(ErrorDialogTest, AMillionEntriesAreListedAndReachable) {
   EXPECT_EQ(rows, kEntries);
   EXPECT_EQ(last, QStringLiteral("(1000000)   FOO"));
   EXPECT_EQ(message, QStringLiteral("Unrecognized Command"));
+}
+
+TEST_F(ErrorDialogTest, LongLinesAreShownInPartAndCopiedWhole) {
+  open_window();
+  const std::string mega(1 << 20, 'x');
+  const std::string long_line(500, 'y');
+  std::string faces;  // characters beyond the basic plane: two UTF-16 units each
+  for (int i = 0; i < 300; ++i) faces += "\xF0\x9F\x98\x80";
+  const std::string commands[] = {"FOO(" + mega + ")", "FOO(" + long_line + ")", "FOO(" + faces + ")",
+                                  "FOO"};
+  int32_t n = 0;
+  for (const std::string& c : commands) window->PVW_command(++n, c);
+  struct Row {
+    const char* name;
+    bool cut;        // the list shows part of it
+    bool tip_whole;  // the tooltip holds it whole
+  };
+  const Row rows[] = {{"a line of a megabyte", true, false},
+                      {"a line of 500 characters", true, true},
+                      {"a line of 300 faces", true, true},
+                      {"a short line", false, true}};
+  QString copied;
+  std::vector<QString> shown, tips, whole;
+  dialogs.on_dialog = [&](QDialog& d) {
+    auto& e = dynamic_cast<F_error&>(d);
+    const QAbstractItemModel* m = e.list()->model();
+    for (int r = 0; r < e.line_count(); ++r) {
+      shown.push_back(m->data(m->index(r, 0), Qt::DisplayRole).toString());
+      tips.push_back(m->data(m->index(r, 0), Qt::ToolTipRole).toString());
+      whole.push_back(e.line(r));
+    }
+    e.copy_all_lines();
+    copied = QGuiApplication::clipboard()->text();
+  };
+  window->PVW_showerror();
+  ASSERT_EQ(shown.size(), std::size(rows));
+  QString expected_copy;
+  for (size_t r = 0; r < std::size(rows); ++r) {
+    SCOPED_TRACE(rows[r].name);
+    const Row& row = rows[r];
+    const QString line = QStringLiteral("(%1)   ").arg(r + 1) + QString::fromStdString(commands[r]);
+    EXPECT_EQ(whole[r], line);
+    EXPECT_LE(shown[r].size(), 201);
+    EXPECT_EQ(shown[r].endsWith(QChar(0x2026)), row.cut);
+    const QString head = row.cut ? shown[r].chopped(1) : shown[r];
+    EXPECT_TRUE(line.startsWith(head)) << "the shown part is the line's start";
+    EXPECT_FALSE(head.back().isHighSurrogate()) << "no half character";
+    QString tip = tips[r];
+    EXPECT_LE(tip.size(), 4200);
+    if (row.tip_whole) {
+      EXPECT_EQ(tip.remove(QLatin1Char('\n')), line);
+    } else {
+      EXPECT_TRUE(tip.contains(QStringLiteral("Copy takes the whole line")));
+      EXPECT_TRUE(line.startsWith(tip.left(100)));
+    }
+    expected_copy += line + QLatin1Char('\t') + QStringLiteral("Unrecognized Command\n");
+  }
+  EXPECT_EQ(copied, expected_copy) << "Copy keeps every line whole";
+}
+
+TEST_F(ErrorDialogTest, TheFirstDownSelectsLineOne) {
+  open_window();
+  for (int i = 1; i <= 3; ++i) window->PVW_command(i, "FOO" + std::to_string(i));
+  struct Seen { int first = -2, second = -2; QString message; };
+  for (const bool on_list : {false, true}) {
+    SCOPED_TRACE(on_list ? "from the list" : "from O.K.");
+    Seen seen;
+    dialogs.on_dialog = [&](QDialog& d) {
+      auto& e = dynamic_cast<F_error&>(d);
+      e.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+      if (on_list) e.list()->setFocus(Qt::TabFocusReason);
+      QTest::qWait(300);
+      QTest::keyClick(e.windowHandle(), Qt::Key_Down);
+      QTest::qWait(300);
+      seen.first = e.selected_line();
+      seen.message = e.message_label()->text();
+      QTest::keyClick(e.windowHandle(), Qt::Key_Down);
+      QTest::qWait(300);
+      seen.second = e.selected_line();
+    };
+    window->PVW_showerror();
+    EXPECT_EQ(seen.first, 0);
+    EXPECT_EQ(seen.message, QStringLiteral("Unrecognized Command"));
+    EXPECT_EQ(seen.second, 1);
+  }
 }
 
 }  // namespace

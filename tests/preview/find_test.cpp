@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -131,6 +132,7 @@ TEST_F(FindTest, SearchStartsAtThePageShownAndGoesBothWays) {
   EXPECT_EQ(window->current_page(), 1);
   EXPECT_EQ(bar->field()->text(), QStringLiteral("order"));
   enter(true);
+  finish_counting();
   EXPECT_EQ(window->current_page(), kPages);
   EXPECT_EQ(count_label(), of(kPages, kPages));
 }
@@ -188,6 +190,74 @@ TEST_F(FindTest, AReportReadAgainIsSearchedAfresh) {
   QTest::keyClicks(bar->field(), QStringLiteral("page"));
   finish_counting();
   EXPECT_EQ(bar->total(), 3);
+}
+
+TEST_F(FindTest, ANewQueryStartsFromThePageShownAndReopeningMovesNothing) {
+  type(QStringLiteral("footer 9"));
+  ASSERT_EQ(window->current_page(), 9);
+  // The user turns to page 1 with the bar open, and types over the query.
+  QTest::mouseClick(child<QPushButton>("B_first"), Qt::LeftButton);
+  ASSERT_EQ(window->current_page(), 1);
+  bar->field()->selectAll();
+  QTest::keyClicks(bar->field(), QStringLiteral("order"));
+  finish_counting();
+  EXPECT_EQ(window->current_page(), 1) << "from the page shown, not from the last match";
+  EXPECT_EQ(count_label(), of(1, kPages));
+  // Typed on, the query stays at its match on the page shown.
+  enter();
+  ASSERT_EQ(window->current_page(), 2);
+  QTest::keyClicks(bar->field(), QStringLiteral(" 2"));
+  finish_counting();
+  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(count_label(), of(1, 1));
+  // Closed, the page turned, and opened again: the old query waits
+  // selected, and nothing moves until the user asks.
+  QTest::keyClick(bar->field(), Qt::Key_Escape);
+  window->go_to_page(4);
+  QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->current_page(), 4);
+  EXPECT_EQ(bar->field()->selectedText(), QStringLiteral("order 2"));
+  EXPECT_TRUE(window->marked_area().isEmpty());
+  EXPECT_TRUE(count_label().isEmpty()) << "no count until the next search";
+  struct Step { bool back; int page; };
+  window->go_to_page(4);
+  for (const Step s : {Step{false, 2}, Step{true, 2}}) {
+    // "order 2" is only on page 2: forwards from page 4 it goes round.
+    enter(s.back);
+    EXPECT_EQ(window->current_page(), s.page);
+  }
+}
+
+TEST_F(FindTest, AQueryTypedOnFromOneThatMatchedNothingIsAnsweredAtOnce) {
+  type(QStringLiteral("zebra"));
+  ASSERT_EQ(count_label(), of(0, 0));
+  struct Case { const char* keys; bool at_once; };
+  const Case cases[] = {{"s", true}, {" herd", true}};
+  for (const Case c : cases) {
+    SCOPED_TRACE(c.keys);
+    QTest::keyClicks(bar->field(), QString::fromUtf8(c.keys));
+    // No event has run since the key: the count is there already.
+    EXPECT_FALSE(bar->counting());
+    EXPECT_EQ(count_label(), of(0, 0));
+    EXPECT_FALSE(bar->current());
+  }
+  // A shorter query is searched again, and so is the same query once the
+  // report has changed.
+  QTest::keyClick(bar->field(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(bar->field(), QStringLiteral("page"));
+  finish_counting();
+  EXPECT_EQ(bar->total(), kPages);
+  dialogs.file_answers.push_back(accept_file(
+      write_file(QStringLiteral("Z.VRN"), "SETPAGE(80,60,VERTICAL)\r\nPRINT(a zebra herd)\r\n")));
+  window->PVW_openfile();
+  type(QStringLiteral("zebras"));
+  EXPECT_EQ(bar->total(), 0);
+  type(QStringLiteral("zebra"));
+  EXPECT_EQ(bar->total(), 1);
+  QTest::keyClicks(bar->field(), QStringLiteral(" herd"));
+  finish_counting();
+  EXPECT_EQ(bar->total(), 1);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(HintTest, SheetFrameAndBackgroundHideIt) {
 TEST_F(HintTest, OtherControlsLeaveItShowing) {
   move_over("b_save");
   // (The page buttons show hints of their own: controls_test.)
-  for (const char* other : {"B_despv", "B_desph", "B_pag", "b_info"}) {
+  for (const char* other : {"B_despv", "B_desph", "B_pag"}) {
     SCOPED_TRACE(other);
     move_over(other);
     EXPECT_TRUE(hint->isVisible());

@@ -1,5 +1,6 @@
 // The window's keys on a real window: go to page, zoom steps and fitted
 // views, scrolling, Space across pages, closing; and the double-click.
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -32,19 +33,20 @@ class KeysTest : public PreviewTest {
 
 TEST_F(KeysTest, GoToPageTakesOnlyAPageThatExists) {
   open_pages(60);
-  struct Case { const char* name; const char* typed; Qt::Key end; int page; };
+  // says: what the label says beside the number while it is typed.
+  struct Case { const char* name; const char* typed; Qt::Key end; int page; const char* says; };
   const Case cases[] = {
-      {"a page", "51", Qt::Key_Return, 51},
-      {"keypad Enter", "7", Qt::Key_Enter, 7},
-      {"blanks around", " 12 ", Qt::Key_Return, 12},
-      {"the last page", "60", Qt::Key_Return, 60},
-      {"beyond the last", "61", Qt::Key_Return, 20},
-      {"zero", "0", Qt::Key_Return, 20},
-      {"negative", "-3", Qt::Key_Return, 20},
-      {"not a number", "abc", Qt::Key_Return, 20},
-      {"number and letters", "3x", Qt::Key_Return, 20},
-      {"nothing", "", Qt::Key_Return, 20},
-      {"Escape", "5", Qt::Key_Escape, 20},
+      {"a page", "51", Qt::Key_Return, 51, "of 60"},
+      {"keypad Enter", "7", Qt::Key_Enter, 7, "of 60"},
+      {"blanks around", " 12 ", Qt::Key_Return, 12, "of 60"},
+      {"the last page", "60", Qt::Key_Return, 60, "of 60"},
+      {"beyond the last", "61", Qt::Key_Return, 20, "not 1-60"},
+      {"zero", "0", Qt::Key_Return, 20, "not 1-60"},
+      {"negative", "-3", Qt::Key_Return, 20, "not 1-60"},
+      {"not a number", "abc", Qt::Key_Return, 20, "not 1-60"},
+      {"number and letters", "3x", Qt::Key_Return, 20, "not 1-60"},
+      {"nothing", "", Qt::Key_Return, 20, "of 60"},
+      {"Escape", "5", Qt::Key_Escape, 20, "of 60"},
   };
   for (const bool by_click : {false, true}) {
     for (const Case& c : cases) {
@@ -62,7 +64,13 @@ TEST_F(KeysTest, GoToPageTakesOnlyAPageThatExists) {
       QTest::keyClick(label(), Qt::Key_A, Qt::ControlModifier);
       QTest::keyClick(label(), Qt::Key_Backspace);
       QTest::keyClicks(label(), QString::fromUtf8(c.typed));
+      auto* count = child<QLabel>("B_pag_count");
+      ASSERT_NE(count, nullptr);
+      EXPECT_TRUE(count->isVisible());
+      EXPECT_EQ(count->text(), QLatin1String(c.says));
+      EXPECT_GE(label()->textMargins().right(), count->width()) << "the typing stays clear of it";
       QTest::keyClick(label(), c.end);
+      EXPECT_FALSE(count->isVisible());
       EXPECT_FALSE(window->page_entry_open());
       EXPECT_EQ(window->current_page(), c.page);
       EXPECT_TRUE(label()->isReadOnly());
@@ -230,17 +238,15 @@ TEST_F(KeysTest, SpaceScrollsAScreenAndGoesOnToTheNextPage) {
   EXPECT_EQ(window->current_page(), 3) << "the last page stays";
 }
 
-TEST_F(KeysTest, PageButtonsTakeTheFocusAndSpacePressesThem) {
+TEST_F(KeysTest, ButtonsTakeTheFocusByTabOnlyAndSpacePressesThem) {
   open_pages(3);
-  for (const char* name : {"B_first", "B_up", "b_down", "B_last"}) {
+  for (const char* name : {"B_first", "B_up", "b_down", "B_last", "b_open", "b_save", "b_print"}) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(child<QPushButton>(name)->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(child<QPushButton>(name)->focusPolicy(), Qt::TabFocus);
   }
   auto* down = child<QPushButton>("b_down");
-  down->setFocus();
-  key(Qt::Key_Space);
-  // The button shows itself pressed for a moment, then clicks.
-  for (int i = 0; i < 200 && window->current_page() == 1; ++i) QTest::qWait(10);
+  down->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(down, Qt::Key_Space);
   EXPECT_EQ(window->current_page(), 2);
   EXPECT_EQ(vbar()->value(), 1);
 }

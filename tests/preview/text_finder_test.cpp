@@ -141,5 +141,36 @@ TEST(TextFinder, CounterNumbersEveryOccurrenceInOrder) {
   EXPECT_EQ(counter.ordinal(f, r, m), 1);  // round again
 }
 
+TEST(MissingQuery, AQueryHoldingOneThatMatchedNothingMatchesNothing) {
+  struct Case {
+    const char* name;
+    const char* missing;
+    bool missing_case;
+    const char* query;
+    bool match_case;
+    bool covered;
+  };
+  const Case cases[] = {
+      {"typed on", "zeb", false, "zebra", false, true},
+      {"typed before", "zeb", false, "a zeb", false, true},
+      {"other case, case ignored", "zeb", false, "ZEBRA", false, true},
+      {"beyond ASCII, case ignored", "ñandú", false, "¡ÑANDÚ!", false, true},
+      {"case asked for now", "zeb", false, "zebra", true, false},
+      {"case asked for, same case", "Zeb", true, "Zebra", true, true},
+      {"case asked for, other case", "Zeb", true, "zebra", true, false},
+      {"shorter", "zebra", false, "zeb", false, false},
+      {"another word", "zebra", false, "horse", false, false},
+      {"nothing remembered", "", false, "zebra", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MissingQuery m;
+    m.remember(QString::fromUtf8(c.missing), c.missing_case);
+    EXPECT_EQ(m.covers(QString::fromUtf8(c.query), c.match_case), c.covered);
+    m.forget();
+    EXPECT_FALSE(m.covers(QString::fromUtf8(c.query), c.match_case)) << "forgotten";
+  }
+}
+
 }  // namespace
 }  // namespace vurna
