@@ -9,6 +9,7 @@
 #include "preview/hint_controller.h"
 #include "preview/screen_metrics.h"
 #include "report/command.h"
+#include "vurna_version.h"
 
 namespace vurna {
 
@@ -23,7 +24,7 @@ F_PRINT::F_PRINT(PreviewContext& ctx, QWidget* parent)
              [this](bool hold) { set_read_commands_enabled(!hold); }) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("F_PRINT"));
-  setWindowTitle(QStringLiteral("VURNA 1.0"));
+  setWindowTitle(QStringLiteral(VURNA_NAME_VERSION));
   setWindowIcon(program_icon());
   setAcceptDrops(true);
   build_controls();

@@ -17,6 +17,7 @@
 #include "output/qt/qt_printer_device.h"
 #include "preview/f_print.h"
 #include "preview/find_bar.h"
+#include "vurna_version.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   window->set_tag(QStringLiteral("1"));
   QObject::connect(window, &vurna::F_PRINT::unloading, [&] { windows.window = nullptr; });
   window->load();
-  window->setWindowTitle(QStringLiteral("(1) VURNA 1.0"));
+  window->setWindowTitle(QStringLiteral("(1) " VURNA_NAME_VERSION));
   window->show();
 
   const QStringList zoom = option(args, QStringLiteral("--zoom")).split(QLatin1Char(','));
