@@ -10,6 +10,8 @@
 
 #include "output/output_file.h"
 #include "output/print_job.h"
+#include "output/qt/pdf_printer_device.h"
+#include "output/qt/pdf_report_scan.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/sheet_renderer.h"
@@ -46,7 +48,8 @@ std::string job_name(const std::string& report) {
   return slash == std::string::npos ? report : report.substr(slash + 1);
 }
 
-int print_report(const Report& report, QtPrinterDevice& printer, const Options& o) {
+template <class Device>
+int print_report(const Report& report, Device& printer, const Options& o) {
   if (chosen_pages(o.choice, report.page_count()).empty())
     return fail("--pages selects none of the report's " + std::to_string(report.page_count()) +
                     " page(s)",
@@ -64,13 +67,17 @@ int print_report(const Report& report, QtPrinterDevice& printer, const Options& 
 }
 
 int write_pdf(const Options& o) {
-  QtPrinterDevice printer;
-  printer.print_to_pdf(qstr(o.out), page_size_id(*o.paper));
+  PdfPrinterDevice printer;
+  printer.print_to_pdf(o.out, page_size_id(*o.paper));
   Report report;
   if (!read_report(o.report(), report, printer)) return kFileError;
   print_errors(report, stderr);
   if (report.item_count() == 0) return fail("the report prints nothing: no PDF was written", kOutputError);
-  return print_report(report, printer, o);
+  // VURNA's own PDF writer, unless the report holds what only Qt's draws.
+  if (pdf_writer_refusal(report).empty()) return print_report(report, printer, o);
+  QtPrinterDevice qt_printer;
+  qt_printer.print_to_pdf(qstr(o.out), page_size_id(*o.paper));
+  return print_report(report, qt_printer, o);
 }
 
 int print_on_printer(const Options& o) {

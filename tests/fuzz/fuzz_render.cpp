@@ -1,5 +1,6 @@
 // Fuzz target: any bytes read as a report file are drawn, page 1 on a small
-// sheet and the whole report printed to a PDF in memory. Nothing may crash,
+// sheet and the whole report printed to a PDF in memory, by the Qt printer
+// and, when it takes the report, by VURNA's own PDF writer. Nothing may crash,
 // and nothing may take long: run-fuzzers gives every input a time limit, so
 // that a loop a number drives counts as a finding.
 #include <fcntl.h>
@@ -11,7 +12,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
+#include "output/qt/pdf_printer_device.h"
+#include "output/qt/pdf_report_scan.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/report_printer.h"
@@ -81,11 +85,15 @@ void draw_first_page(const Report& report) {
   fuzz::check(label == page_label(1, report.page_count()), "page 1 is drawn and labelled");
 }
 
+template <class Device>
 void print_to_memory(const Report& report) {
   MemoryFile pdf;
   if (!pdf.ok()) return;
-  QtPrinterDevice printer;
-  printer.print_to_pdf(pdf.path());
+  Device printer;
+  if constexpr (std::is_same_v<Device, PdfPrinterDevice>)
+    printer.print_to_pdf(pdf.path().toStdString());
+  else
+    printer.print_to_pdf(pdf.path());
   AcceptingPrinterDialog dialog;
   const DialogOutcome outcome = RPT_printall(report, printer, dialog);
   fuzz::check(outcome.kind == DialogOutcome::Accepted, "the PDF is made");
@@ -106,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   feed_report_text(text, report, page_setup);
   fuzz::check_report(report);
   draw_first_page(report);
-  print_to_memory(report);
+  print_to_memory<QtPrinterDevice>(report);
+  // VURNA's own PDF writer too, for the reports it takes.
+  if (pdf_writer_refusal(report).empty()) print_to_memory<PdfPrinterDevice>(report);
   return 0;
 }
