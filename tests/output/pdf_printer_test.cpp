@@ -202,3 +202,21 @@ TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
         << pdf_writer_refusal(report);
   }
 }
+
+TEST(PdfPrinter, TheRendererWritesWithItUnlessTheReportNeedsQt) {
+  QTemporaryDir dir;
+  const struct {
+    const char* report;
+    const char* producer;
+  } cases[] = {{VURNA_EXAMPLES_DIR "/invoice.VRN", "VURNA 1.0"},
+               {VURNA_EXAMPLES_DIR "/invoice-logo.VRN", "Qt "}};  // it has a picture
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    const QString out = dir.filePath("out.pdf");
+    const ProcessResult r = run_program(QStringLiteral(VURNA_RENDER), {c.report, "-o", out});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string info = run_program("pdfinfo", {out}).out;
+    EXPECT_NE(info.find(std::string("Producer:        ") + c.producer), std::string::npos) << info;
+    EXPECT_EQ(run_program("qpdf", {"--check", out}).exit_code, 0);
+  }
+}
