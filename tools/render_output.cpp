@@ -10,6 +10,8 @@
 
 #include "output/output_file.h"
 #include "output/print_job.h"
+#include "output/qt/pdf_printer_device.h"
+#include "output/qt/pdf_report_scan.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/sheet_renderer.h"
@@ -52,7 +54,8 @@ std::string job_name(const std::string& report) {
   return slash == std::string::npos ? report : report.substr(slash + 1);
 }
 
-int print_report(const Report& report, QtPrinterDevice& printer, const Options& o) {
+template <class Device>
+int print_report(const Report& report, Device& printer, const Options& o) {
   if (chosen_pages(o.choice, report.page_count()).empty())
     return fail("--pages selects none of the report's " + std::to_string(report.page_count()) +
                     " page(s)",
@@ -70,13 +73,17 @@ int print_report(const Report& report, QtPrinterDevice& printer, const Options& 
 }
 
 int write_pdf(const Options& o) {
-  QtPrinterDevice printer;
-  printer.print_to_pdf(qstr(o.out), page_size_id(*o.paper));
+  PdfPrinterDevice printer;
+  printer.print_to_pdf(o.out, page_size_id(*o.paper));
   Report report;
   if (!read_report(o.report(), report, printer)) return kFileError;
   print_errors(report, stderr);
-  const int code = print_report(report, printer, o);
-  warn_pictures(printer.picture_problems());
+  // VURNA's own PDF writer, unless the report holds what only Qt's draws.
+  if (pdf_writer_refusal(report).empty()) return print_report(report, printer, o);
+  QtPrinterDevice qt_printer;
+  qt_printer.print_to_pdf(qstr(o.out), page_size_id(*o.paper));
+  const int code = print_report(report, qt_printer, o);
+  warn_pictures(qt_printer.picture_problems());
   return code;
 }
 

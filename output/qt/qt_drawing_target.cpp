@@ -20,10 +20,6 @@ QString to_qstring(std::string_view text) {
 // drawing it would only strain the rasteriser's fixed-point range.
 constexpr double kTextReach = 100000;
 
-// Text larger than this is drawn as outlines: PDF viewers and printer
-// drivers drop glyphs that large instead of drawing them.
-constexpr double kOutlineAbovePoints = 1000;
-
 }  // namespace
 
 template <class Base>

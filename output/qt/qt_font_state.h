@@ -29,6 +29,9 @@ namespace vurna {
 // Point sizes are brought into what the devices render sensibly.
 inline constexpr double kMinFontPoints = 0.25;
 inline constexpr double kMaxFontPoints = 1638;
+// Text larger than this is drawn as outlines: PDF viewers and printer
+// drivers drop glyphs that large instead of drawing them.
+inline constexpr double kOutlineAbovePoints = 1000;
 // The pixel size at which text is measured and drawn before scaling.
 inline constexpr int kReferencePixels = 512;
 

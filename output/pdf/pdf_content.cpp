@@ -1,0 +1,126 @@
+#include "output/pdf/pdf_content.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vurna::pdf {
+
+void append_number(std::string& out, double v) {
+  double r = std::round(v * 1000) / 1000;
+  if (r == 0 || !std::isfinite(r)) r = 0;  // no "-0", no "nan"
+  char buf[48];
+  auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, 3);
+  char* end = res.ptr;
+  while (end[-1] == '0') --end;
+  if (end[-1] == '.') --end;
+  out.append(buf, end);
+}
+
+void Content::clear() {
+  out_.clear();
+  in_text_ = false;
+  tx_ = ty_ = 0;
+  font_ = -1;
+  size_ = -1;
+  line_width_ = 1;
+  round_ends_ = false;
+}
+
+void Content::number(double v) {
+  append_number(out_, v);
+  out_ += ' ';
+}
+
+void Content::end_text() {
+  if (!in_text_) return;
+  out_ += "ET\n";
+  in_text_ = false;
+}
+
+void Content::text(int font, double size, double x, double y, const Glyph* glyphs, size_t count) {
+  if (count == 0) return;
+  if (!in_text_) {
+    out_ += "BT\n";
+    in_text_ = true;
+    tx_ = ty_ = 0;
+    font_ = -1;  // a text object starts without a font
+  }
+  if (font != font_ || size != size_) {
+    out_ += "/F";
+    out_ += std::to_string(font + 1);
+    out_ += ' ';
+    number(size);
+    out_ += "Tf\n";
+    font_ = font;
+    size_ = size;
+  }
+  // Moves are taken between the positions as written, so that rounding
+  // does not add up from run to run.
+  const double rx = std::round(x * 1000) / 1000, ry = std::round(y * 1000) / 1000;
+  number(rx - tx_);
+  number(ry - ty_);
+  out_ += "Td\n<";
+  tx_ = rx;
+  ty_ = ry;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  Font& f = *fonts_[static_cast<size_t>(font)];
+  const size_t at = out_.size();
+  out_.resize(at + 4 * count);
+  char* p = out_.data() + at;
+  for (size_t i = 0; i < count; ++i) {
+    const uint16_t id = glyphs[i].id;
+    f.use(glyphs[i]);
+    p[0] = kHex[id >> 12];
+    p[1] = kHex[(id >> 8) & 15];
+    p[2] = kHex[(id >> 4) & 15];
+    p[3] = kHex[id & 15];
+    p += 4;
+  }
+  out_ += "> Tj\n";
+}
+
+void Content::begin_path() {
+  end_text();
+  if (!round_ends_) {
+    out_ += "1 J 1 j\n";
+    round_ends_ = true;
+  }
+}
+
+void Content::set_line_width(double w) {
+  if (w == line_width_) return;
+  end_text();
+  number(w);
+  out_ += "w\n";
+  line_width_ = w;
+}
+
+void Content::line(double x1, double y1, double x2, double y2) {
+  begin_path();
+  number(x1);
+  number(y1);
+  out_ += "m ";
+  number(x2);
+  number(y2);
+  out_ += "l S\n";
+}
+
+void Content::box(double x, double y, double w, double h) {
+  begin_path();
+  rect(x, y, w, h, "re S\n");
+}
+
+void Content::fill(double x, double y, double w, double h) {
+  end_text();
+  rect(x, y, w, h, "re f\n");
+}
+
+void Content::rect(double x, double y, double w, double h, const char* paint) {
+  number(x);
+  number(y);
+  number(w);
+  number(h);
+  out_ += paint;
+}
+
+}  // namespace vurna::pdf

@@ -1,0 +1,80 @@
+// The fonts of a PdfPrinterDevice: one QtFontState for each font (name and
+// styles) a report uses, kept side by side so that switching between them
+// costs a look-up, each with its characters' glyphs and advances as the
+// PDF writer takes them, and its number in the document's PDF fonts.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "output/pdf/pdf_font.h"
+#include "output/qt/qt_font_state.h"
+
+namespace vurna {
+
+namespace pdf {
+class Writer;
+}
+
+class PdfFont {
+ public:
+  PdfFont(std::string_view name, bool bold, bool italic, bool underline);
+
+  QtFontState& state() { return state_; }
+  // The glyphs of text in order, with advances in thousandths of the font
+  // size, exactly those the glyph layout gives the Qt printer; false when a
+  // character needs the text engine.
+  bool glyphs(const QString& text, std::vector<pdf::Glyph>& out);
+  // Whether the font file can be embedded (TrueType outlines).
+  bool embeddable();
+  // The tables and names the writer embeds.
+  pdf::FontSource source();
+  // The PDF font number in the document under way (-1: none yet).
+  int number = -1;
+
+ private:
+  struct Char {
+    enum State : uint8_t { Unknown, Simple, Engine };
+    State state = Unknown;
+    pdf::Glyph glyph;
+  };
+  static constexpr char16_t kLast = 0x24F;  // as far as the glyph layout goes
+  const Char& glyph(char16_t c);
+
+  QtFontState state_;
+  std::array<Char, kLast + 1> chars_{};
+  int embeddable_ = -1;
+};
+
+class PdfFontTable {
+ public:
+  void set_name(std::string_view name);
+  void set_size(double points) { points_ = points; }
+  void set_bold(bool on);
+  void set_italic(bool on);
+  void set_underline(bool on);
+
+  // The font in force, at the size in force.
+  PdfFont& current();
+  // The font's number in the writer's document, adding it there first.
+  int pdf_number(PdfFont& font, pdf::Writer& writer);
+  // A new document: no font has a number in it yet.
+  void new_document();
+
+ private:
+  using Key = std::tuple<std::string, bool, bool, bool>;
+  Key key_{"Arial", false, false, false};
+  double points_ = 10;
+  PdfFont* current_ = nullptr;
+  std::map<Key, std::unique_ptr<PdfFont>> fonts_;
+  // Font files already in the document (family, style), by PDF number.
+  std::map<std::pair<QString, QString>, int> files_;
+};
+
+}  // namespace vurna

@@ -1,0 +1,51 @@
+#include "output/qt/pdf_report_scan.h"
+
+#include "output/qt/pdf_font_table.h"
+#include "report/report.h"
+
+namespace vurna {
+
+namespace {
+
+// The text an item draws, or nullptr for one that draws none.
+const std::string_view* drawn_text(const ReportItem& item) {
+  static constexpr std::string_view kPageText = " ";  // a new page prints a blank line
+  switch (item.kind) {
+    case ItemKind::Print:
+    case ItemKind::PrintAt:
+    case ItemKind::PrintTo: return &item.arg1;
+    case ItemKind::Page: return &kPageText;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string pdf_writer_refusal(const Report& report) {
+  PdfFontTable fonts;
+  std::vector<pdf::Glyph> glyphs;
+  const int32_t count = report.item_count();
+  for (int32_t i = 1; i <= count; ++i) {
+    const ReportItem item = report.item(i);
+    const std::string where = "item " + std::to_string(i) + " (" + std::string(item.kind_text()) + ")";
+    if (item.kind == ItemKind::Picture) return where + " is a picture";
+    const std::string_view* text = drawn_text(item);
+    if (text == nullptr || text->empty()) continue;
+    fonts.set_name(item.font_name);
+    fonts.set_size(item.font_size);
+    fonts.set_bold(item.bold);
+    fonts.set_italic(item.italic);
+    fonts.set_underline(item.underline);
+    PdfFont& font = fonts.current();
+    if (font.state().points() > kOutlineAbovePoints)
+      return where + " is text above " + std::to_string(int(kOutlineAbovePoints)) + " points";
+    if (!font.embeddable())
+      return where + " uses the font '" + std::string(item.font_name) +
+             "', which has no TrueType outlines for its style";
+    if (!font.glyphs(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())), glyphs))
+      return where + " holds characters that need the text engine";
+  }
+  return {};
+}
+
+}  // namespace vurna

@@ -1,0 +1,18 @@
+// Whether VURNA's own PDF writer (PdfPrinterDevice) can print a report, decided
+// before anything is drawn, so that a report goes to one printer whole.
+#pragma once
+
+#include <string>
+
+namespace vurna {
+
+class Report;
+
+// Why the PDF writer cannot print the report, in words; empty when it can.
+// Every item is looked at: a picture, text that the glyph layout cannot
+// place (characters the text engine must shape), a font the writer cannot
+// embed, or text so large that the Qt printer draws it as outlines, sends
+// the report to the Qt printer.
+std::string pdf_writer_refusal(const Report& report);
+
+}  // namespace vurna

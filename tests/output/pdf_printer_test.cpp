@@ -1,0 +1,222 @@
+// VURNA's own PDF writer against the Qt printer: the same reports printed by
+// both, and the PDFs compared as a person would compare printouts: the
+// pages rasterised (every edge of ink within a pixel), the text extracted
+// with its layout, the fonts embedded as subsets, and the file's syntax.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "output/print_job.h"
+#include "output/qt/pdf_printer_device.h"
+#include "output/qt/pdf_report_scan.h"
+#include "output/qt/qt_printer_device.h"
+#include "pdf_tools.h"
+#include "report/report_file.h"
+#include "report_builder.h"
+
+using namespace vurna;
+using namespace vurna::test;
+
+namespace {
+
+// Pages are compared at this resolution: a pixel is a third of a point.
+constexpr int kCompareDpi = 216;
+
+template <class Device>
+void print_with(const Report& report, const QString& path, QPageSize::PageSizeId paper) {
+  Device printer;
+  if constexpr (std::is_same_v<Device, PdfPrinterDevice>)
+    printer.print_to_pdf(path.toStdString(), paper);
+  else
+    printer.print_to_pdf(path, paper);
+  AcceptingPrinterDialog dialog;
+  const DialogOutcome outcome = print_job(report, printer, dialog);
+  ASSERT_EQ(outcome.kind, DialogOutcome::Accepted) << outcome.description;
+}
+
+QImage page_image(const QString& pdf, int page) {
+  const QString n = QString::number(page);
+  const ProcessResult r = run_program(
+      "pdftoppm", {"-r", QString::number(kCompareDpi), "-gray", "-f", n, "-l", n, pdf});
+  return QImage::fromData(QByteArray::fromStdString(r.out), "PGM")
+      .convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Ink: a pixel darker than middle grey.
+bool ink(const QImage& image, int x, int y) {
+  return x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
+         image.constScanLine(y)[x] < 128;
+}
+
+// The ink pixels of a that have no ink of b within one pixel.
+int ink_beyond_a_pixel(const QImage& a, const QImage& b) {
+  int stray = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      if (!ink(a, x, y)) continue;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = ink(b, x + dx, y + dy);
+      stray += near ? 0 : 1;
+    }
+  return stray;
+}
+
+int ink_count(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += ink(image, x, y) ? 1 : 0;
+  return n;
+}
+
+// Every font of the file embedded as a subset.
+void expect_fonts_embedded_subsets(const QString& pdf) {
+  const ProcessResult r = run_program("pdffonts", {pdf});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const QStringList lines = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 3) << "no fonts in the file:\n" << r.out;
+  for (qsizetype i = 2; i < lines.size(); ++i) {
+    const QStringList cols = lines[i].split(' ', Qt::SkipEmptyParts);
+    ASSERT_GE(cols.size(), 7) << lines[i].toStdString();
+    // name type... encoding emb sub uni object ID
+    const qsizetype n = cols.size();
+    EXPECT_EQ(cols[n - 5], "yes") << "not embedded: " << lines[i].toStdString();
+    EXPECT_EQ(cols[n - 4], "yes") << "not a subset: " << lines[i].toStdString();
+    EXPECT_TRUE(QRegularExpression("^[A-Z]{6}\\+").match(cols[0]).hasMatch())
+        << lines[i].toStdString();
+  }
+}
+
+void expect_same_print(const Report& report, QPageSize::PageSizeId paper = QPageSize::A4) {
+  ASSERT_EQ(pdf_writer_refusal(report), "");
+  QTemporaryDir dir;
+  const QString ours = dir.filePath("ours.pdf"), qt = dir.filePath("qt.pdf");
+  print_with<PdfPrinterDevice>(report, ours, paper);
+  print_with<QtPrinterDevice>(report, qt, paper);
+
+  const ProcessResult check = run_program("qpdf", {"--check", ours});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  expect_fonts_embedded_subsets(ours);
+  EXPECT_EQ(pdf_text(ours), pdf_text(qt));
+
+  const std::vector<PdfPage> ours_pages = pdf_pages(ours), qt_pages = pdf_pages(qt);
+  ASSERT_EQ(ours_pages.size(), qt_pages.size());
+  for (size_t p = 0; p < ours_pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    EXPECT_NEAR(ours_pages[p].width, qt_pages[p].width, 0.01);
+    EXPECT_NEAR(ours_pages[p].height, qt_pages[p].height, 0.01);
+    const QImage a = page_image(ours, static_cast<int>(p + 1));
+    const QImage b = page_image(qt, static_cast<int>(p + 1));
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(ink_count(a) == 0, ink_count(b) == 0);
+    EXPECT_EQ(ink_beyond_a_pixel(a, b), 0) << "ink of VURNA's PDF away from the Qt printer's";
+    EXPECT_EQ(ink_beyond_a_pixel(b, a), 0) << "ink of the Qt printer's PDF missing from VURNA's";
+  }
+}
+
+Report file_report(const std::string& path) {
+  Report report;
+  StandInPrinter stand_in;
+  EXPECT_FALSE(read_report_file(path, report, stand_in).has_value()) << path;
+  return report;
+}
+
+}  // namespace
+
+TEST(PdfPrinter, ReportFilesPrintAsOnTheQtPrinter) {
+  for (const char* file : {VURNA_TEST_DATA "/landscape.VRN", VURNA_TEST_DATA "/three_pages.VRN",
+                           VURNA_EXAMPLES_DIR "/invoice.VRN", VURNA_EXAMPLES_DIR "/listing.VRN",
+                           VURNA_EXAMPLES_DIR "/errors.VRN"}) {
+    SCOPED_TRACE(file);
+    expect_same_print(file_report(file));
+  }
+}
+
+TEST(PdfPrinter, EveryCommandPrintsAsOnTheQtPrinter) {
+  expect_same_print(build_report(
+      {"SETPAGE(80,60,VERTICAL)", "SETFONTNAME(Liberation Serif)", "SETFONTSIZE(12)",
+       "GOTOXY(5,3)", "PRINT(Plain serif text, 12 points)", "SETFONTBOLD(ON)", "PRINT(Bold line)",
+       "SETFONTITALIC(ON)", "PRINT(Bold and italic)", "SETFONTBOLD(OFF)", "PRINT(Italic only)",
+       "SETFONTITALIC(OFF)", "SETFONTUNDERLINE(ON)", "PRINT(Underlined words here)",
+       "SETFONTUNDERLINE(OFF)", "SETFONTNAME(Liberation Mono)", "SETFONTSIZE(9)",
+       "PRINTAT(40,Right column)", "PRINTTO(75,Flush right 1234.56)", "SKIP(2)",
+       "PRINT(Après la pluie · Grüße ±½)", "GOTOXY(5,30)", "LINE(75,30)", "SETLINEWIDTH(12)",
+       "LINE(75,40)", "GOTOXY(10,42)", "BOX(40,55)", "SETLINEWIDTH(1)", "GOTOXY(45,42)",
+       "BOX(70,50)", "PAGE", "SETFONTNAME(Liberation Sans)", "PRINT(Second page)",
+       "GOTOXY(-10,-10)", "LINE(200,200)", "GOTOXY(50,5)", "BOX(500,-20)"}));
+}
+
+TEST(PdfPrinter, FontSizesPrintAsOnTheQtPrinter) {
+  expect_same_print(build_report({"SETPAGE(80,60,VERTICAL)", "GOTOXY(2,2)", "SETFONTSIZE(1)",
+                                  "PRINT(One point)", "SETFONTSIZE(2.5)", "PRINT(Two and a half)",
+                                  "SETFONTSIZE(7.5)", "PRINT(Seven and a half)", "SETFONTSIZE(10.5)",
+                                  "PRINT(Ten and a half)", "SETFONTSIZE(33)", "PRINT(Thirty-three)",
+                                  "SETFONTSIZE(100)", "PRINT(Big)", "SETFONTSIZE(400)",
+                                  "PRINT(W)"}));
+  // The largest size drawn as text rather than outlines.
+  expect_same_print(build_report({"SETPAGE(80,60,HORIZONTAL)", "GOTOXY(1,1)", "SETFONTSIZE(1000)",
+                                  "PRINT(Wg)"}));
+}
+
+TEST(PdfPrinter, PapersAndPageShapesPrintAsOnTheQtPrinter) {
+  struct Case {
+    const char* name;
+    QPageSize::PageSizeId paper;
+    const char* setpage;
+  } cases[] = {
+      {"Letter, portrait", QPageSize::Letter, "SETPAGE(80,60,VERTICAL)"},
+      {"Legal, landscape", QPageSize::Legal, "SETPAGE(80,60,HORIZONTAL)"},
+      {"A5, an odd scale", QPageSize::A5, "SETPAGE(37,91,VERTICAL)"},
+      {"A3, landscape, a fine scale", QPageSize::A3, "SETPAGE(1000,700,HORIZONTAL)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_same_print(build_report({c.setpage, "GOTOXY(1,1)", "PRINT(Top left corner)",
+                                    "LINE(30,30)", "BOX(10,20)", "PRINTTO(36,Right)"}),
+                      c.paper);
+  }
+}
+
+TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> commands;
+    const char* reason;
+  } cases[] = {
+      {"a picture", {"PICTURE(" VURNA_EXAMPLES_DIR "/logo.png)"}, "is a picture"},
+      {"text above 1000 points", {"SETFONTSIZE(1100)", "PRINT(W)"}, "above 1000 points"},
+      {"text the text engine shapes", {"PRINT(שלום)"}, "need the text engine"},
+      {"a huge font in force at a new page", {"PRINT(a)", "SETFONTSIZE(1001)", "PAGE"}, "above 1000 points"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Report report;
+    StandInPrinter stand_in;
+    report.RPT_start(80, 60, "VERTICAL");
+    int32_t n = 0;
+    for (const std::string& line : c.commands) PVW_command(report, stand_in, ++n, line);
+    ASSERT_EQ(report.error_count(), 0);
+    EXPECT_NE(pdf_writer_refusal(report).find(c.reason), std::string::npos)
+        << pdf_writer_refusal(report);
+  }
+}
+
+TEST(PdfPrinter, TheRendererWritesWithItUnlessTheReportNeedsQt) {
+  QTemporaryDir dir;
+  const struct {
+    const char* report;
+    const char* producer;
+  } cases[] = {{VURNA_EXAMPLES_DIR "/invoice.VRN", "VURNA 1.0"},
+               {VURNA_EXAMPLES_DIR "/invoice-logo.VRN", "Qt "}};  // it has a picture
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    const QString out = dir.filePath("out.pdf");
+    const ProcessResult r = run_program(QStringLiteral(VURNA_RENDER), {c.report, "-o", out});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string info = run_program("pdfinfo", {out}).out;
+    EXPECT_NE(info.find(std::string("Producer:        ") + c.producer), std::string::npos) << info;
+    EXPECT_EQ(run_program("qpdf", {"--check", out}).exit_code, 0);
+  }
+}

@@ -1,0 +1,148 @@
+// The PDF writer on its own: documents written through it read back with
+// qpdf and poppler's tools; failed writes and unusable fonts refused.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
+
+#include "output/pdf/pdf_content.h"
+#include "output/pdf/pdf_writer.h"
+#include "pdf_tools.h"
+
+using namespace vurna;
+using namespace vurna::test;
+
+namespace {
+
+constexpr const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+uint32_t be32(const std::string& s, size_t at) {
+  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) |
+         (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
+}
+
+// The embeddable tables of a TrueType file, read from its table directory.
+pdf::FontSource font_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  pdf::FontSource s;
+  s.name = "LiberationSans";
+  if (bytes.size() < 12) return s;
+  const size_t count = (uint8_t(bytes[4]) << 8) | uint8_t(bytes[5]);
+  for (size_t i = 0; i < count && 12 + 16 * i + 16 <= bytes.size(); ++i) {
+    const size_t at = 12 + 16 * i;
+    const uint32_t tag = be32(bytes, at), offset = be32(bytes, at + 8), length = be32(bytes, at + 12);
+    for (const uint32_t wanted : pdf::kFontTables)
+      if (tag == wanted && offset + length <= bytes.size())
+        s.tables.emplace_back(tag, bytes.substr(offset, length));
+  }
+  return s;
+}
+
+// Liberation Sans glyph ids and advances (thousandths of the em) of "Hi".
+const pdf::Glyph kHi[] = {{43, U'H', 722.168}, {76, U'i', 222.168}};
+
+struct FileSink {
+  std::string bytes;
+  size_t fail_after = SIZE_MAX;
+  bool operator()(const char* data, size_t size) {
+    if (bytes.size() + size > fail_after) return false;
+    bytes.append(data, size);
+    return true;
+  }
+};
+
+QString save(const QTemporaryDir& dir, const std::string& bytes) {
+  const QString path = dir.filePath("w.pdf");
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+}  // namespace
+
+TEST(PdfWriter, NumbersHaveThreeDecimalsAtMost) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {{0, "0"},     {-0.0004, "0"},    {1.5, "1.5"},          {2.0, "2"},
+               {-7.25, "-7.25"}, {1234.5678, "1234.568"}, {0.0005, "0.001"}, {NAN, "0"}};
+  for (const auto& c : cases) {
+    std::string s;
+    pdf::append_number(s, c.v);
+    EXPECT_EQ(s, c.text) << c.v;
+  }
+}
+
+TEST(PdfWriter, PagesWithTextLinesAndBoxesReadBack) {
+  QTemporaryDir dir;
+  FileSink sink;
+  {
+    pdf::Writer w([&](const char* d, size_t n) { return sink(d, n); });
+    w.set_title("Grüße");
+    const int font = w.add_font(font_file(kSans));
+    ASSERT_EQ(font, 0);
+    for (int page = 0; page < 3; ++page) {
+      pdf::Content& c = w.begin_page(595, 842);
+      c.text(font, 12, 72, 770, kHi, 2);
+      c.set_line_width(2);
+      c.line(72, 700, 300, 700);
+      c.box(72, 500, 100, 50);
+      c.text(font, 30.5, 72, 400, kHi, 2);
+      w.end_page();
+    }
+    ASSERT_TRUE(w.finish()) << w.error();
+  }
+  const QString path = save(dir, sink.bytes);
+  const ProcessResult check = run_program("qpdf", {"--check", path});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  EXPECT_EQ(pdf_pages(path).size(), 3u);
+  const std::string text = pdf_text(path);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 3);
+  EXPECT_NE(text.find("Hi"), std::string::npos) << text;
+  const ProcessResult fonts = run_program("pdffonts", {path});
+  EXPECT_NE(fonts.out.find("CID TrueType      Identity-H       yes yes yes"), std::string::npos)
+      << fonts.out;
+  const ProcessResult info = run_program("pdfinfo", {path});
+  EXPECT_NE(info.out.find("Grüße"), std::string::npos) << info.out;
+}
+
+TEST(PdfWriter, ADocumentWithoutPagesStillHasOne) {
+  QTemporaryDir dir;
+  FileSink sink;
+  pdf::Writer w([&](const char* d, size_t n) { return sink(d, n); });
+  ASSERT_TRUE(w.finish());
+  const QString path = save(dir, sink.bytes);
+  EXPECT_EQ(run_program("qpdf", {"--check", path}).exit_code, 0);
+  EXPECT_EQ(pdf_pages(path).size(), 1u);
+}
+
+TEST(PdfWriter, AFailedWriteFailsTheDocument) {
+  for (const size_t fail_after : {size_t(0), size_t(100), size_t(70000)}) {
+    SCOPED_TRACE(fail_after);
+    FileSink sink;
+    sink.fail_after = fail_after;
+    pdf::Writer w([&](const char* d, size_t n) { return sink(d, n); });
+    const int font = w.add_font(font_file(kSans));
+    // Enough pages that the file passes every limit above.
+    for (int page = 0; page < 2000; ++page) {
+      pdf::Content& c = w.begin_page(595, 842);
+      for (int line = 0; line < 20; ++line) c.text(font, 10, 72, 700 - 12 * line, kHi, 2);
+      c.box(page, page, 10, 10);
+    }
+    EXPECT_FALSE(w.finish());
+    EXPECT_EQ(w.error(), "the file could not be written");
+  }
+}
+
+TEST(PdfWriter, FontsWithoutTrueTypeOutlinesAreRefused) {
+  pdf::Writer w([](const char*, size_t) { return true; });
+  pdf::FontSource no_outlines = font_file(kSans);
+  std::erase_if(no_outlines.tables, [](const auto& t) { return t.first == pdf::table_tag("glyf"); });
+  EXPECT_EQ(w.add_font(no_outlines), -1);
+  EXPECT_EQ(w.add_font(pdf::FontSource{}), -1);
+  EXPECT_EQ(w.add_font(font_file(kSans)), 0);
+}
