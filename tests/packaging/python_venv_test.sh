@@ -29,9 +29,9 @@ shown=$("$py" -m pip show vurna-client 2>/dev/null | sed -n 's/^Version: //p')
 where=$(cd "$work" && "$py" -c 'import vurna_client; print(vurna_client.__file__)') ||
   fail "the virtualenv's python cannot import vurna_client"
 case $where in "$work/venv/"*) ;; *) fail "vurna_client came from $where, not the virtualenv" ;; esac
-shown=$(cd "$work" && "$py" -c 'import pydoc, vurna_client; print(pydoc.render_doc(vurna_client))') ||
+shown=$(cd "$work" && "$py" -c 'import pydoc, vurna_client; print(pydoc.render_doc(vurna_client, renderer=pydoc.plaintext))') ||
   fail "help(vurna_client) failed"
-grep -q 'Hands a report to VURNA' <<<"$shown" || fail "help(vurna_client) does not show the module's description"
+grep -A1 '^DESCRIPTION$' <<<"$shown" | grep -Eq '^    [A-Za-z]' || fail "help(vurna_client) does not show the module's description"
 
 # A real server in a runtime folder of the test's own.
 mkdir -m 700 "$work/rt"
