@@ -70,6 +70,7 @@ class PdfPrinterDevice : public PrinterDevice {
   void set_fill_transparent() override {}  // boxes are outlines in any case
   void box_corners(double x1, double y1, double x2, double y2) override;
   void paint_picture(const Picture& picture, double x, double y) override;
+  void open_document() override { page(); }
   void new_page() override;
   void end_document() override;
   void abandon_document() override;

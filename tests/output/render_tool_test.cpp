@@ -90,15 +90,18 @@ TEST(RenderTool, RejectedLinesAreWrittenWholeWithTheirNulCharacters) {
 }
 
 TEST(RenderTool, RefusesWhatIsNoRegularFile) {
+  // A pipe given by name is read as standard input is (the shell's <(...));
+  // a device or a folder is no report.
   QTemporaryDir dir;
-  const QString fifo = dir.filePath(QStringLiteral("pipe.VRN"));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  for (const QString& file : {fifo, QStringLiteral("/dev/zero")}) {
+  const QString folder = dir.filePath(QStringLiteral("folder.VRN"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const std::pair<QString, std::string> cases[] = {{folder, "Is a directory"},
+                                                    {QStringLiteral("/dev/zero"), "not a regular file"}};
+  for (const auto& [file, reason] : cases) {
     SCOPED_TRACE(file.toStdString());
     const ProcessResult check = render({"--check", file});
     EXPECT_EQ(check.exit_code, 2);
-    EXPECT_EQ(check.err, "vurna-render: cannot read " + file.toStdString() +
-                             ": not a regular file\n");
+    EXPECT_EQ(check.err, "vurna-render: cannot read " + file.toStdString() + ": " + reason + "\n");
     const ProcessResult png = render({file, "-o", dir.filePath(QStringLiteral("x.png"))});
     EXPECT_EQ(png.exit_code, 2);
   }
