@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
