@@ -8,8 +8,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 #include "wire/runtime_folder.h"
 
@@ -104,26 +110,57 @@ TEST(RuntimeFolder, TheServersRuleInBothLanguages) {
   std::filesystem::remove_all(base, ec);
 }
 
-// The login manager's /run/user/<uid>, made here for the user when it is
-// missing and this may make it (root): taken without the variable.
+// The login manager's /run/user/<uid>, taken without the variable. It is
+// made in a mount namespace of a child's own (root only), on a private
+// /run/user, so that neither the machine's folder nor the other tests that
+// run meanwhile ever see it.
 TEST(RuntimeFolder, WithoutTheVariableTheLoginManagersFolderServes) {
   Environment keep;
   const std::string login = "/run/user/" + std::to_string(::getuid());
-  if (::access(login.c_str(), F_OK) == 0) GTEST_SKIP() << login << " exists; it is not touched";
-  if (::mkdir(login.c_str(), 0700) != 0) GTEST_SKIP() << "cannot make " << login;
-  ::unsetenv("XDG_RUNTIME_DIR");
-  const FolderChoice in_c = choose_runtime_folder();
-  const FolderChoice in_python = python_choice();
-  ::chmod(login.c_str(), 0777);
-  const FolderChoice open_c = choose_runtime_folder();
-  const FolderChoice open_python = python_choice();
-  ::rmdir(login.c_str());
-  EXPECT_EQ(in_c.folder, login);
-  EXPECT_EQ(in_c.passed_over, "");
-  EXPECT_EQ(in_python.folder, login);
-  EXPECT_EQ(in_python.passed_over, "");
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    // Exit 2: no private namespace can be had here.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        (::mkdir("/run/user", 0755) != 0 && errno != EEXIST) ||
+        ::mount("tmpfs", "/run/user", "tmpfs", 0, "mode=0755") != 0 || ::mkdir(login.c_str(), 0700) != 0)
+      ::_exit(2);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const FolderChoice in_c = choose_runtime_folder();
+    const FolderChoice in_python = python_choice();
+    ::chmod(login.c_str(), 0777);
+    const FolderChoice open_c = choose_runtime_folder();
+    const FolderChoice open_python = python_choice();
+    std::string text;
+    for (const FolderChoice* c : {&in_c, &in_python, &open_c, &open_python})
+      text += c->folder + "\n" + c->passed_over + "\n";
+    const bool written = ::write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[1024];
+  ssize_t n;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no private mount namespace here (needs root)";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::vector<std::string> lines;
+  for (size_t from = 0, lf; (lf = text.find('\n', from)) != std::string::npos; from = lf + 1)
+    lines.push_back(text.substr(from, lf - from));
+  ASSERT_EQ(lines.size(), 8u) << text;
   const std::string why = "XDG_RUNTIME_DIR is unset and the runtime folder " + login +
                           " can be written by others (mode 0777)";
-  EXPECT_EQ(open_c.passed_over, why);
-  EXPECT_EQ(open_python.passed_over, why);
+  EXPECT_EQ(lines[0], login) << "C, the folder of the user's own";
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], login) << "Python, the folder of the user's own";
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[5], why) << "C, the folder others can write";
+  EXPECT_EQ(lines[7], why) << "Python, the folder others can write";
 }
