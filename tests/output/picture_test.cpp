@@ -159,11 +159,27 @@ void write_png_header(const QString& file, uint32_t width, uint32_t height) {
   f.write(png);
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow, so
+// under it a cap on the address space stops any program at once: there the
+// refusal is checked without the cap.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceCapsWork = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSpaceCapsWork = false;
+#else
+constexpr bool kAddressSpaceCapsWork = true;
+#endif
+#else
+constexpr bool kAddressSpaceCapsWork = true;
+#endif
+
 ProcessResult render(const QStringList& args, const QString& memory_cap = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
   env.remove("QT_QPA_PLATFORM");
-  if (memory_cap.isEmpty()) return run_program(QStringLiteral(VURNA_RENDER), args, env);
+  if (memory_cap.isEmpty() || !kAddressSpaceCapsWork)
+    return run_program(QStringLiteral(VURNA_RENDER), args, env);
   return run_program("prlimit", QStringList{"--as=" + memory_cap, QStringLiteral(VURNA_RENDER)} + args,
                      env);
 }
