@@ -60,6 +60,9 @@ Result expected(std::string_view input) {
 
 void check_message(std::string_view line) {
   const wire::Message m = wire::parse_message(line);
+  // A UTF-8 byte-order mark at the start of a line is dropped before the
+  // message is read; the rules below hold for the rest of the line.
+  if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
   switch (m.kind) {
     case wire::MessageKind::Open:
     case wire::MessageKind::Exec:
