@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/logo.h"
+#include "preview/logo.h"
 #include "preview/glyphs.h"
 #include "preview/screen_metrics.h"
 #include "vurna_version.h"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/f_about.h"
-#include "app/logo.h"
+#include "preview/logo.h"
 #include "preview/f_print.h"
 #include "preview/glyphs.h"
 #include "preview/screen_metrics.h"

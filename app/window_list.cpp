@@ -61,7 +61,6 @@ void WindowList::remove_at(int32_t p) {
     // An error list still open (modal to its window only) follows it.
     for (F_error* list : moved.window->findChildren<F_error*>()) {
       list->set_tag(tag_text(i - 1));
-      list->setWindowTitle("(" + tag_text(i - 1) + ") ERROR");
     }
   }
   windows_.pop_back();

@@ -23,8 +23,12 @@ class F_error : public QDialog {
   // windows: where the dialog finds its preview window again by number.
   explicit F_error(const WindowLookup& windows, QWidget* parent = nullptr);
 
-  // The number of the preview window that opened the dialog, as text.
-  void set_tag(const QString& tag) { tag_ = tag; }
+  // The number of the preview window that opened the dialog, as text; the
+  // caption names it: "(3) ERROR".
+  void set_tag(const QString& tag) {
+    tag_ = tag;
+    setWindowTitle(QStringLiteral("(") + tag + QStringLiteral(") ERROR"));
+  }
   QString tag() const { return tag_; }
 
   // The lines to list: the window's error entries, which stay as they are

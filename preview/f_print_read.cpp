@@ -44,7 +44,6 @@ void F_PRINT::show_error_list_window_modal() {
 F_error* F_PRINT::make_error_list() {
   if (report_.error_count() <= 0) return nullptr;
   auto* dialog = new F_error(ctx_.windows, this);
-  dialog->setWindowTitle(QStringLiteral("(") + tag_ + QStringLiteral(") ERROR"));
   dialog->set_tag(tag_);
   dialog->set_entries(report_.errors());
   dialog->message_label()->setText(QString::fromStdString(report_.PVW_inferror(1)));

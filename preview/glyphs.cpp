@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QPolygonF>
 
+#include "preview/logo.h"
+
 namespace vurna {
 
 namespace {
@@ -100,16 +102,6 @@ void draw_magnifier(QPainter& p, bool plus, QPointF lens, qreal radius) {
   draw_sign(p, lens, radius * 0.52, 1.3, plus);
 }
 
-void draw_program_icon(QPainter& p) {
-  shape(p, QPolygonF({{2, 1}, {9.5, 1}, {12.5, 4}, {12.5, 15}, {2, 15}}), Qt::white, 0.8);
-  shape(p, QPolygonF({{9.5, 1}, {9.5, 4}, {12.5, 4}}), QColor(0xD8, 0xD8, 0xD8), 0.6);
-  p.setPen(ink(1.1, QColor(0x00, 0x00, 0xB4)));
-  p.drawLine(QPointF(3.8, 3.2), QPointF(8, 3.2));
-  p.setPen(ink(0.7, QColor(0x80, 0x80, 0x80)));
-  for (qreal y = 5.6; y < 14; y += 1.8) p.drawLine(QPointF(3.8, y), QPointF(10.8, y));
-  draw_magnifier(p, true, QPointF(10.4, 10.4), 3);
-}
-
 }  // namespace
 
 void draw_glyph(QPainter& painter, Glyph glyph, const QRectF& box) {
@@ -127,7 +119,8 @@ void draw_glyph(QPainter& painter, Glyph glyph, const QRectF& box) {
     case Glyph::Plus: draw_sign(painter, {8, 8}, 5.5, 2.6, true); break;
     case Glyph::MagnifierPlus: draw_magnifier(painter, true, kLensCentre, 5); break;
     case Glyph::MagnifierMinus: draw_magnifier(painter, false, kLensCentre, 5); break;
-    case Glyph::ProgramIcon: draw_program_icon(painter); break;
+    // The sheet logo, the picture the desktop shows for the program too.
+    case Glyph::ProgramIcon: draw_logo(painter, Logo::Sheet, QRectF(0, 0, kGrid, kGrid)); break;
   }
   painter.restore();
 }

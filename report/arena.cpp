@@ -15,15 +15,12 @@ namespace vurna {
 namespace {
 
 constexpr size_t kSmallChunk = 256 * 1024;
-constexpr size_t kHugePage = 2 * 1024 * 1024;
 // Past this much, chunks are huge-page chunks of kBigChunk bytes.
 constexpr size_t kSmallLimit = 4 * 1024 * 1024;
 constexpr size_t kBigChunk = 4 * kHugePage;
 // A text this long gets a chunk of its own rather than wasting the rest of
 // the current one.
 constexpr size_t kOwnChunkText = 16 * 1024;
-
-size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 }  // namespace
 

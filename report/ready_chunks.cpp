@@ -13,7 +13,6 @@ namespace vurna {
 
 namespace {
 
-constexpr size_t kHugePage = 2 * 1024 * 1024;
 constexpr size_t kSmallPage = 4096;
 
 // The helper and the chunks it holds. It ends with the program: the
@@ -85,8 +84,6 @@ class Helper {
 
 std::mutex g_start_mutex;
 Helper* g_helper = nullptr;  // set once, never reset while the program runs
-
-size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 }  // namespace
 

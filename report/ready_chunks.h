@@ -14,8 +14,14 @@
 
 namespace vurna {
 
-// size bytes (a multiple of 2 MiB) at a 2 MiB boundary, offered to the
-// kernel for transparent huge pages. Throws std::bad_alloc.
+// A huge page: big chunks are a whole number of them, at a boundary of one.
+inline constexpr size_t kHugePage = 2 * 1024 * 1024;
+
+// n rounded up to a multiple of to.
+constexpr size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// size bytes (a multiple of kHugePage) at a kHugePage boundary, offered to
+// the kernel for transparent huge pages. Throws std::bad_alloc.
 char* map_huge_chunk(size_t size);
 
 namespace ready_chunks {

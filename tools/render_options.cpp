@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "output/print_job.h"
 #include "report/number.h"
@@ -17,6 +18,15 @@ constexpr Paper kPapers[] = {
     {"A4", 11906, 16838}, {"Letter", 12240, 15840}, {"Legal", 12240, 20160},
     {"A3", 16838, 23811}, {"A5", 8391, 11906},
 };
+
+// "A4, Letter, Legal, A3 or A5": the table's names.
+std::string paper_names() {
+  std::string names;
+  const size_t count = std::size(kPapers);
+  for (size_t i = 0; i < count; ++i)
+    names += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + kPapers[i].name;
+  return names;
+}
 
 enum LongOnly {
   kCheck = 256, kSave, kPrint, kPrinter, kPage, kZoom, kPages, kCopies, kPaper, kFormat, kVersion,
@@ -94,7 +104,7 @@ bool take_option(int c, const char* arg, Options& o, Seen& seen, std::string& er
       seen.paper = true;
       for (const Paper& p : kPapers)
         if (lower(p.name) == lower(arg)) return o.paper = &p, true;
-      return error = "--paper takes A4, Letter, Legal, A3 or A5", false;
+      return error = "--paper takes " + paper_names(), false;
     case kFormat:
       seen.format = true;
       o.png_format = lower(arg) == "png";

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QPageSize>
 #include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
@@ -38,13 +39,9 @@ void warn_pictures(const std::vector<std::string>& problems) {
 
 QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// Qt's page size of the same measure (a twip is 1/20 point).
 QPageSize::PageSizeId page_size_id(const Paper& paper) {
-  const std::string name = paper.name;
-  if (name == "Letter") return QPageSize::Letter;
-  if (name == "Legal") return QPageSize::Legal;
-  if (name == "A3") return QPageSize::A3;
-  if (name == "A5") return QPageSize::A5;
-  return QPageSize::A4;
+  return QPageSize::id(QSizeF(paper.width / 20, paper.height / 20), QPageSize::Point);
 }
 
 // The job's name: the report file's name without its folder.

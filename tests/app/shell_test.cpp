@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/f_about.h"
-#include "app/logo.h"
+#include "preview/logo.h"
 #include "preview/screen_metrics.h"
 #include "app/window_list.h"
 #include "preview/f_print.h"

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <cstdlib>
 
 namespace vurna {
 namespace {
@@ -82,6 +84,40 @@ TEST(Glyphs, MagnifierPointersAre32PixelsWithTheHotSpotInTheLens) {
   }
   EXPECT_NE(magnifier_cursor(true, 1).pixmap().toImage(),
             magnifier_cursor(false, 1).pixmap().toImage());
+}
+
+// The image laid on white, so that transparent pixels compare as paper.
+QImage on_white(const QImage& image) {
+  QImage out(image.size(), QImage::Format_RGB32);
+  out.fill(Qt::white);
+  QPainter p(&out);
+  p.drawImage(0, 0, image);
+  return out;
+}
+
+// The mean difference of two images of one size, per channel (0 to 255).
+double mean_difference(const QImage& a, const QImage& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (3.0 * a.width() * a.height());
+}
+
+// The windows' icon is the picture the desktop shows for the program: the
+// icons installed for the desktop, made from app/data/vurna.svg.
+TEST(Glyphs, ProgramIconIsTheDesktopsIcon) {
+  for (const int size : {16, 32, 64, 128}) {
+    SCOPED_TRACE(size);
+    const QString file = QStringLiteral(VURNA_ICONS_DIR "/%1x%1/vurna.png").arg(size);
+    const QImage desktop(file);
+    ASSERT_FALSE(desktop.isNull()) << file.toStdString();
+    const QImage drawn = program_icon().pixmap(QSize(size, size), 1.0).toImage();
+    ASSERT_EQ(drawn.size(), desktop.size());
+    EXPECT_LT(mean_difference(on_white(drawn), on_white(desktop)), 6.0);
+  }
 }
 
 }  // namespace

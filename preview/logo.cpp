@@ -1,4 +1,4 @@
-#include "app/logo.h"
+#include "preview/logo.h"
 
 #include <QPainter>
 #include <QPainterPath>
