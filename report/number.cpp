@@ -115,7 +115,6 @@ T clamp_to(double r) {
 }  // namespace
 
 int32_t round_half_even_i32(double v) { return clamp_to<int32_t>(round_half_even(v)); }
-int16_t round_half_even_i16(double v) { return clamp_to<int16_t>(round_half_even(v)); }
 
 int32_t whole_value(std::string_view text) { return round_half_even_i32(real_value(text)); }
 

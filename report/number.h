@@ -31,8 +31,6 @@ double real_value(std::string_view text);
 // Nearest whole number, an exact half going to the even neighbour, clamped
 // into the 32-bit signed range.
 int32_t round_half_even_i32(double v);
-// The same, clamped into the 16-bit signed range (the printer's routines).
-int16_t round_half_even_i16(double v);
 
 // Whole value of a text: its numeric value rounded half to even into 32 bits.
 int32_t whole_value(std::string_view text);

@@ -36,8 +36,6 @@ TEST(Number, EnormousValuesAreClampedNotOverflowed) {
   EXPECT_EQ(*parse_number("1e-999"), 0.0);
   EXPECT_EQ(whole_value("1e999"), std::numeric_limits<int32_t>::max());
   EXPECT_EQ(whole_value("-99999999999"), std::numeric_limits<int32_t>::min());
-  EXPECT_EQ(round_half_even_i16(40000), 32767);
-  EXPECT_EQ(round_half_even_i16(-40000), -32768);
 }
 
 TEST(Number, ManyDigitsAreJudgedByTheNumbersMagnitude) {

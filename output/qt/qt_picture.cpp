@@ -59,7 +59,7 @@ int open_regular_file(const std::string& path, PictureLoad& load, FileStamp& sta
   return fd;
 }
 
-void draw_undrawable(QPainter& painter, const UndrawablePicture& picture, const QRectF& target,
+void draw_frame(QPainter& painter, const QtPicture::Frame& frame, const QRectF& target,
                      const QRectF& bounds) {
   const QRectF visible = target.intersected(bounds);
   if (visible.isEmpty()) return;
@@ -77,7 +77,7 @@ void draw_undrawable(QPainter& painter, const UndrawablePicture& picture, const 
   painter.setFont(font);
   painter.setPen(QColor(120, 0, 0));
   painter.drawText(target.adjusted(4 * k, 4 * k, -4 * k, -4 * k), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                   QString::fromStdString(picture.text()));
+                   QString::fromStdString(frame.text));
   painter.restore();
 }
 
@@ -126,7 +126,7 @@ PictureLoad read_qt_picture(const std::string& path, double twips_per_pixel, int
     cache.keep(path, stamp, decoded);
   }
   load.size = decoded.image.size();
-  load.picture = std::make_unique<QtPicture>(decoded.image, twips_per_pixel, decoded.lossy);
+  load.picture = std::make_unique<QtPicture>(std::move(decoded), twips_per_pixel);
   return load;
 }
 
@@ -204,38 +204,46 @@ void draw_on_sheet(QPainter& painter, const QImage& image, const QRectF& target,
 
 // On paper the whole picture is drawn, clipped to what shows, so that every
 // use of one image is the same image to the PDF, which embeds it once.
-void draw_on_paper(QPainter& painter, const QtPicture& picture, const QRectF& target,
+void draw_on_paper(QPainter& painter, const DecodedPicture& picture, const QRectF& target,
                    const QRectF& visible, bool flip_x, bool flip_y) {
   painter.save();
   // A PDF keeps a lossless picture lossless; only a JPEG may stay JPEG.
-  painter.setRenderHint(QPainter::LosslessImageRendering, !picture.lossy_source());
+  painter.setRenderHint(QPainter::LosslessImageRendering, !picture.lossy);
   if (visible != target) painter.setClipRect(visible, Qt::IntersectClip);
   if (flip_x || flip_y)
-    painter.drawImage(target, picture.image().mirrored(flip_x, flip_y));
+    painter.drawImage(target, picture.image.mirrored(flip_x, flip_y));
   else
-    painter.drawImage(target, picture.image());
+    painter.drawImage(target, picture.image);
   painter.restore();
 }
 
-}  // namespace
+void draw_content(QPainter& painter, const QtPicture::Frame& frame, QRectF target, const QRectF& bounds,
+                  PictureScaling) {
+  draw_frame(painter, frame, target.normalized(), bounds);
+}
 
-void draw_picture_clipped(QPainter& painter, const Picture& picture, QRectF target,
-                          const QRectF& bounds, PictureScaling scaling) {
-  if (const auto* bad = dynamic_cast<const UndrawablePicture*>(&picture)) {
-    draw_undrawable(painter, *bad, target.normalized(), bounds);
-    return;
-  }
-  const auto* qt = dynamic_cast<const QtPicture*>(&picture);
-  if (qt == nullptr || qt->image().isNull()) return;
+void draw_content(QPainter& painter, const DecodedPicture& picture, QRectF target, const QRectF& bounds,
+                  PictureScaling scaling) {
+  if (picture.image.isNull()) return;
   // A mirrored scale gives a negative extent: the picture is mirrored too.
   const bool flip_x = target.width() < 0, flip_y = target.height() < 0;
   target = target.normalized();
   const QRectF visible = target.intersected(bounds);
   if (visible.isEmpty() || target.width() <= 0 || target.height() <= 0) return;
   if (scaling == PictureScaling::Smooth)
-    draw_on_sheet(painter, qt->image(), target, visible, flip_x, flip_y);
+    draw_on_sheet(painter, picture.image, target, visible, flip_x, flip_y);
   else
-    draw_on_paper(painter, *qt, target, visible, flip_x, flip_y);
+    draw_on_paper(painter, picture, target, visible, flip_x, flip_y);
+}
+
+}  // namespace
+
+void draw_picture_clipped(QPainter& painter, const Picture& picture, QRectF target,
+                          const QRectF& bounds, PictureScaling scaling) {
+  const auto* qt = dynamic_cast<const QtPicture*>(&picture);
+  if (qt == nullptr) return;
+  std::visit([&](const auto& content) { draw_content(painter, content, target, bounds, scaling); },
+             qt->content());
 }
 
 }  // namespace vurna

@@ -16,6 +16,7 @@
 #include <QSize>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "output/drawing_surface.h"
 #include "output/qt/qt_picture_cache.h"
@@ -24,35 +25,33 @@ class QPainter;
 
 namespace vurna {
 
+// A picture as the Qt devices draw it: its decoded image or, for a picture
+// file that exists but cannot be drawn, a frame with the file's name and
+// the reason, which stands in for it on the sheet so that the user sees
+// what is wrong.
 class QtPicture : public Picture {
  public:
-  QtPicture(QImage image, double twips_per_pixel, bool lossy_source = false)
-      : image_(std::move(image)), twips_per_pixel_(twips_per_pixel), lossy_source_(lossy_source) {}
-  double width_twips() const override { return image_.width() * twips_per_pixel_; }
-  double height_twips() const override { return image_.height() * twips_per_pixel_; }
-  const QImage& image() const { return image_; }
-  // True for a JPEG source, which a PDF may keep as JPEG.
-  bool lossy_source() const { return lossy_source_; }
+  struct Frame {
+    std::string text;
+  };
+  using Content = std::variant<DecodedPicture, Frame>;
 
- private:
-  QImage image_;
-  double twips_per_pixel_;
-  bool lossy_source_;
-};
-
-// A picture file that exists but cannot be drawn: a frame with its name and
-// the reason stands in for it on the sheet, so the user sees what is wrong.
-class UndrawablePicture : public Picture {
- public:
-  UndrawablePicture(std::string text, double width_twips, double height_twips)
-      : text_(std::move(text)), w_(width_twips), h_(height_twips) {}
+  // Its natural size is its pixels times twips_per_pixel.
+  QtPicture(DecodedPicture decoded, double twips_per_pixel)
+      : w_(decoded.image.width() * twips_per_pixel), h_(decoded.image.height() * twips_per_pixel),
+        content_(std::move(decoded)) {}
+  QtPicture(Frame frame, double width_twips, double height_twips)
+      : w_(width_twips), h_(height_twips), content_(std::move(frame)) {}
   double width_twips() const override { return w_; }
   double height_twips() const override { return h_; }
-  const std::string& text() const { return text_; }
+  const Content& content() const { return content_; }
+  // The decoded image, or nullptr for a frame; the frame, or nullptr.
+  const DecodedPicture* decoded() const { return std::get_if<DecodedPicture>(&content_); }
+  const Frame* frame() const { return std::get_if<Frame>(&content_); }
 
  private:
-  std::string text_;
   double w_, h_;
+  Content content_;
 };
 
 struct PictureLoad {
@@ -75,7 +74,8 @@ std::unique_ptr<Picture> load_qt_picture(const std::string& path, double twips_p
 enum class PictureScaling { Smooth, Device };
 
 // Draws picture stretched onto target, painting only the part that lies
-// within bounds; an UndrawablePicture as its frame and reason.
+// within bounds; a frame as its frame and reason. A picture that is no
+// QtPicture (loaded by another kind of device) draws nothing.
 void draw_picture_clipped(QPainter& painter, const Picture& picture, QRectF target,
                           const QRectF& bounds, PictureScaling scaling);
 

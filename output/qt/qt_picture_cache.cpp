@@ -91,7 +91,7 @@ PictureLoader::Result PictureLoader::read(const std::string& path) {
   Result r;
   r.missing = load.missing;
   if (load.picture) {
-    r.picture = DecodedPicture{load.picture->image(), load.picture->lossy_source()};
+    r.picture = *load.picture->decoded();
     pixels_ += int64_t{r.picture->image.width()} * r.picture->image.height();
     return r;
   }
@@ -116,13 +116,13 @@ std::unique_ptr<Picture> PictureLoader::load(const std::string& path, double twi
                             " million pixels of pictures on one page: the rest of the page's "
                             "pictures are left out";
     note(why);
-    return std::make_unique<UndrawablePicture>(why, 96 * twips_per_pixel, 96 * twips_per_pixel);
+    return std::make_unique<QtPicture>(QtPicture::Frame{why}, 96 * twips_per_pixel, 96 * twips_per_pixel);
   }
   if (r.picture)
-    return std::make_unique<QtPicture>(r.picture->image, twips_per_pixel, r.picture->lossy);
+    return std::make_unique<QtPicture>(*r.picture, twips_per_pixel);
   if (r.missing) return nullptr;
-  return std::make_unique<UndrawablePicture>(r.error, r.width_px * twips_per_pixel,
-                                             r.height_px * twips_per_pixel);
+  return std::make_unique<QtPicture>(QtPicture::Frame{r.error}, r.width_px * twips_per_pixel,
+                                     r.height_px * twips_per_pixel);
 }
 
 }  // namespace vurna

@@ -27,6 +27,20 @@
 using namespace vurna;
 using namespace vurna::test;
 
+namespace {
+
+// What a device's picture holds: its image, or the frame that stands in.
+const DecodedPicture* image_of(const Picture* p) {
+  const auto* qt = dynamic_cast<const QtPicture*>(p);
+  return qt ? qt->decoded() : nullptr;
+}
+const QtPicture::Frame* frame_of(const Picture* p) {
+  const auto* qt = dynamic_cast<const QtPicture*>(p);
+  return qt ? qt->frame() : nullptr;
+}
+
+}  // namespace
+
 TEST(Pictures, OnlyRegularFilesAreRead) {
   QTemporaryDir dir;
   const std::string fifo = dir.filePath("pipe.png").toStdString();
@@ -50,7 +64,7 @@ TEST(Pictures, OnlyRegularFilesAreRead) {
     EXPECT_FALSE(load.error.empty());
     // The sheet says so where the picture goes, unless the file has gone.
     const auto shown = sheet.load_picture(c.path);
-    EXPECT_EQ(dynamic_cast<const UndrawablePicture*>(shown.get()) != nullptr, !c.missing);
+    EXPECT_EQ(frame_of(shown.get()) != nullptr, !c.missing);
   }
 }
 
@@ -63,7 +77,7 @@ TEST(Pictures, LargePicturesAndExifOrientationLoad) {
   ASSERT_TRUE(large.save(large_path));
   const PictureLoad big = read_qt_picture(large_path.toStdString(), 15);
   ASSERT_NE(big.picture, nullptr) << big.error;
-  EXPECT_EQ(big.picture->image().size(), QSize(9000, 4000));
+  EXPECT_EQ(big.picture->decoded()->image.size(), QSize(9000, 4000));
 
   // A photo 40 wide and 20 high whose EXIF says it is turned a quarter.
   QImage photo(40, 20, QImage::Format_RGB32);
@@ -74,8 +88,8 @@ TEST(Pictures, LargePicturesAndExifOrientationLoad) {
   ASSERT_TRUE(writer.write(photo)) << writer.errorString().toStdString();
   const PictureLoad turned = read_qt_picture(jpeg.toStdString(), 15);
   ASSERT_NE(turned.picture, nullptr) << turned.error;
-  EXPECT_EQ(turned.picture->image().size(), QSize(20, 40));
-  EXPECT_TRUE(turned.picture->lossy_source());
+  EXPECT_EQ(turned.picture->decoded()->image.size(), QSize(20, 40));
+  EXPECT_TRUE(turned.picture->decoded()->lossy);
 }
 
 TEST(Pictures, ALosslessPictureSurvivesThePdf) {
@@ -262,9 +276,8 @@ TEST(Pictures, OnePictureUsedOftenIsReadOnceADrawingAndEmbeddedOnce) {
   A4Sheet sheet;
   const auto a = sheet.load_picture(png.toStdString());
   const auto b = sheet.load_picture(png.toStdString());
-  ASSERT_TRUE(dynamic_cast<const QtPicture*>(a.get()) && dynamic_cast<const QtPicture*>(b.get()));
-  EXPECT_EQ(static_cast<const QtPicture&>(*a).image().cacheKey(),
-            static_cast<const QtPicture&>(*b).image().cacheKey());
+  ASSERT_TRUE(image_of(a.get()) && image_of(b.get()));
+  EXPECT_EQ(image_of(a.get())->image.cacheKey(), image_of(b.get())->image.cacheKey());
 }
 
 TEST(Pictures, AChangedFileIsShownChangedAtTheNextDrawing) {
@@ -338,15 +351,15 @@ TEST(Pictures, APageDrawsABoundedNumberOfPictureUses) {
   PictureLoader loader;
   loader.start_drawing();
   for (int64_t i = 0; i < kPageUses; ++i)
-    ASSERT_TRUE(dynamic_cast<QtPicture*>(loader.load(png.toStdString(), 15).get())) << i;
+    ASSERT_TRUE(image_of(loader.load(png.toStdString(), 15).get())) << i;
   // The first use too many says so where it goes; the rest draw nothing.
   const auto first_over = loader.load(png.toStdString(), 15);
-  const auto* frame = dynamic_cast<const UndrawablePicture*>(first_over.get());
+  const QtPicture::Frame* frame = frame_of(first_over.get());
   ASSERT_NE(frame, nullptr);
-  EXPECT_NE(frame->text().find("left out"), std::string::npos);
+  EXPECT_NE(frame->text.find("left out"), std::string::npos);
   EXPECT_EQ(loader.load(png.toStdString(), 15), nullptr);
   ASSERT_EQ(loader.problems().size(), 1u);
   // The next drawing starts its count again.
   loader.start_drawing();
-  EXPECT_TRUE(dynamic_cast<QtPicture*>(loader.load(png.toStdString(), 15).get()));
+  EXPECT_TRUE(image_of(loader.load(png.toStdString(), 15).get()));
 }
