@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -104,6 +106,48 @@ TEST(CommandTable, TheManualPageDescribesEveryCommandWord) {
   std::set<std::string> words;
   for (const CommandRule& c : kCommands) words.insert(std::string(c.word));
   EXPECT_EQ(described, words);
+}
+
+// A number written as a word, as the texts write counts; 0 for another word.
+int number_of_word(std::string word) {
+  static const char* const kWords[] = {"zero",    "one",     "two",       "three",    "four",
+                                       "five",    "six",     "seven",     "eight",    "nine",
+                                       "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                       "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
+                                       "twenty"};
+  for (char& ch : word) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (int n = 0; n < static_cast<int>(std::size(kWords)); ++n)
+    if (word == kWords[n]) return n;
+  return 0;
+}
+
+// Texts that count the commands say the table's counts: each phrase is
+// found in its file, and the number word in it is the count.
+TEST(CommandTable, TextsCountTheTablesCommands) {
+  int with_arguments = 0;
+  for (const CommandRule& c : kCommands) with_arguments += c.takes != Takes::Nothing;
+  const std::string source = VURNA_SOURCE_DIR;
+  const struct {
+    std::string file;
+    const char* phrase;  // the number word is its group 1
+    int count;
+  } cases[] = {
+      {"man/vurna-report.5.scd", R"(\b([A-Za-z]+) commands take an argument list)", with_arguments},
+      {"man/vurna-report.5.scd", R"(none of the ([a-z]+) \()", kCommandCount},
+      {"bench/README.md", R"(commands of all ([a-z]+) kinds)", kCommandCount},
+      {"bench/run", R"(commands of all ([a-z]+) kinds)", kCommandCount},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + ": " + c.phrase);
+    std::ifstream in(source + "/" + c.file);
+    ASSERT_TRUE(in) << "cannot read " << c.file;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch m;
+    const std::regex phrase(c.phrase);
+    ASSERT_TRUE(std::regex_search(text, m, phrase)) << c.file << " no longer says how many";
+    for (std::sregex_iterator it(text.begin(), text.end(), phrase), end; it != end; ++it)
+      EXPECT_EQ(number_of_word((*it)[1].str()), c.count) << "\"" << (*it)[0].str() << '"';
+  }
 }
 
 TEST(CommandTable, EveryItemCommandAddsItsKindAndIsWrittenBackAsSent) {

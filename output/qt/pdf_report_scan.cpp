@@ -15,8 +15,12 @@ const std::string_view* drawn_text(const ReportItem& item) {
     case ItemKind::PrintAt:
     case ItemKind::PrintTo: return &item.arg1;
     case ItemKind::Page: return &kPageText;
-    default: return nullptr;
+    case ItemKind::GotoXY: case ItemKind::Skip: case ItemKind::Line: case ItemKind::LineWidth:
+    case ItemKind::Box: case ItemKind::Picture: case ItemKind::Font: case ItemKind::Size:
+    case ItemKind::Bold: case ItemKind::Italic: case ItemKind::Underline:
+      return nullptr;
   }
+  return nullptr;  // not a kind of the table
 }
 
 }  // namespace
