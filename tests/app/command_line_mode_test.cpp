@@ -19,7 +19,7 @@
 
 #include "app/window_list.h"
 #include "preview/f_print.h"
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 
 using namespace vurna;
 using namespace vurna::test;

@@ -13,7 +13,7 @@
 #include "preview/f_error.h"
 #include "preview/f_print.h"
 #include "report/command.h"
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 
 using namespace vurna;
 using namespace vurna::test;

@@ -13,7 +13,7 @@
 #include "preview/screen_metrics.h"
 #include "app/window_list.h"
 #include "preview/f_print.h"
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 
 using namespace vurna;
 using namespace vurna::test;

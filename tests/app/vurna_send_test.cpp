@@ -17,7 +17,7 @@
 
 #include "wire/service_socket.h"
 #include "preview/f_print.h"
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 
 using namespace vurna;
 using namespace vurna::test;

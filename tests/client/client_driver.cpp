@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 #include "vurna-client.h"
 
 namespace vurna::test {

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "preview/f_print.h"
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 #include "tests/client/client_driver.h"
 #include "tests/client/foreign_listener.h"
 #include "vurna-client.h"

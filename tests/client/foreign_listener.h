@@ -7,7 +7,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "tests/reliability/other_user.h"
+#include "tests/support/other_user.h"
 
 namespace vurna::test {
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "wire/runtime_folder.h"
+#include "tests/support/temp_folder.h"
 
 using vurna::service::choose_runtime_folder;
 using vurna::service::FolderChoice;
@@ -62,9 +63,8 @@ class Environment {
 
 TEST(RuntimeFolder, TheServersRuleInBothLanguages) {
   Environment keep;
-  char templ[] = "/tmp/vurna-choice-XXXXXX";
-  ASSERT_NE(::mkdtemp(templ), nullptr);
-  const std::string base = templ;
+  const vurna::test::TempFolder folder("vurna-choice");
+  const std::string base = folder.str();
   const std::string own = base + "/own", open = base + "/open", link = base + "/link";
   ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
   ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
@@ -106,8 +106,6 @@ TEST(RuntimeFolder, TheServersRuleInBothLanguages) {
     EXPECT_EQ(in_python.folder, c.folder);
     EXPECT_EQ(in_python.passed_over, c.why);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(base, ec);
 }
 
 // The login manager's /run/user/<uid>, taken without the variable. It is

@@ -12,31 +12,13 @@
 #include "wire/wire_format.h"
 #include "send_input.h"
 #include "send_status.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vurna::send;
 
 namespace {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string templ = (std::filesystem::temp_directory_path() / "vurna-send-XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string write(const std::string& name, const std::string& bytes) const {
-    const std::string file = path_ + "/" + name;
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using vurna::test::TempFolder;
 
 std::vector<std::string> all(const CommandList& list) {
   std::vector<std::string> out;
@@ -65,7 +47,7 @@ TEST(SendInput, LinesAsReportFilesHaveThem) {
       {"Windows-1252 decided per line", "PRINT(caf\xC3\xA9)\nPRINT(caf\xE9)\n",
        {"PRINT(caf\xC3\xA9)", "PRINT(caf\xC3\xA9)"}},
       {"relative picture made absolute, absolute kept", "PICTURE(logo.png)\nPICTURE(/l.png)",
-       {"PICTURE(" + dir.path() + "/logo.png)", "PICTURE(/l.png)"}},
+       {"PICTURE(" + dir.str() + "/logo.png)", "PICTURE(/l.png)"}},
       {"empty file", "", {}},
       {"UTF-16 little-endian", std::string("\xFF\xFEP\0A\0G\0E\0\r\0\n\0\xE9\0", 16), {"PAGE", "\xC3\xA9"}},
       {"UTF-16 big-endian", std::string("\xFE\xFF\0P\0A\0G\0E\0\n\0X", 14), {"PAGE", "X"}},
@@ -105,7 +87,7 @@ TEST(SendInput, WhatStopsTheInputAndWhetherTheRestIsSent) {
     std::vector<std::string> held;
     std::string says;
   };
-  const std::string folder = dir.path();
+  const std::string folder = dir.str();
   const std::vector<Case> cases = {
       {"a line longer than 1 MiB keeps the lines before it",
        {{false, dir.write("long.VRN", "PRINT(a)\n" + long_line + "\nPRINT(b)\n")},

@@ -11,7 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 #include "tests/client/foreign_listener.h"
 
 using namespace vurna::test;

@@ -8,8 +8,8 @@
 
 #include "app/command_line.h"
 #include "app/window_list.h"
-#include "tests/app/app_harness.h"
-#include "tests/reliability/other_user.h"
+#include "tests/support/app_harness.h"
+#include "tests/support/other_user.h"
 
 using namespace vurna;
 using namespace vurna::test;

@@ -18,7 +18,7 @@
 #include "app/conversation_server.h"
 #include "app/window_list.h"
 #include "preview/f_print.h"
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 #include "tests/reliability/wire_client.h"
 
 using namespace vurna;

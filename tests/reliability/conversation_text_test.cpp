@@ -10,7 +10,7 @@
 #include "preview/f_print.h"
 #include "report/page_setup.h"
 #include "report/report_file.h"
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 
 using namespace vurna;
 using namespace vurna::test;

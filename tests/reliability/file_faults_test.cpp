@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "other_user.h"
+#include "tests/support/other_user.h"
 #include "preview_fixture.h"
 
 namespace vurna::test {

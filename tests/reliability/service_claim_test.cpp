@@ -24,8 +24,8 @@
 #include "app/file_limit.h"
 #include "wire/service_socket.h"
 #include "app/window_list.h"
-#include "tests/app/app_harness.h"
-#include "tests/reliability/other_user.h"
+#include "tests/support/app_harness.h"
+#include "tests/support/other_user.h"
 #include "tests/reliability/service_process.h"
 
 using namespace vurna;

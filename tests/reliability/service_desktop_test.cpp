@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "app/command_line.h"
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 #include "tests/reliability/service_process.h"
 
 using namespace vurna;

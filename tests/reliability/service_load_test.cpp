@@ -20,7 +20,7 @@
 #include "app/window_list.h"
 #include "preview/f_print.h"
 #include "report/command.h"
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 #include "tests/reliability/wire_client.h"
 
 using namespace vurna;

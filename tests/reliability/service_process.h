@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 #include "wire/service_socket.h"
 
 namespace vurna::test {

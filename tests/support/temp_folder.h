@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace vurna::test {
 
@@ -20,6 +21,9 @@ class TempFolder {
   std::string str() const { return path_.string(); }
   // The path of name inside the folder.
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // Writes bytes as the file name inside the folder; its path.
+  std::string write(const std::string& name, std::string_view bytes) const;
 
  private:
   std::filesystem::path path_;

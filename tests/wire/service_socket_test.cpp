@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "wire/service_socket.h"
-#include "tests/app/temp_runtime_dir.h"
+#include "tests/support/temp_runtime_dir.h"
 
 using namespace vurna::service;
 using vurna::test::TempRuntimeDir;

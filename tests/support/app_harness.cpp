@@ -1,4 +1,4 @@
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -12,28 +12,13 @@
 
 #include "report/command.h"
 #include "report/report_file.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vurna;
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vurna-file-test-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, ec);
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 void write_bytes(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -179,7 +164,7 @@ TEST(ReportFile, RoundTripOfRandomReports) {
       "SETPAGE(100,50.25,horizontal)", "SETPAGE(80,60,VERTICAL)", "FOO", "BOX(a,b)",
   };
   std::mt19937 rng(12345);
-  TempDir dir;
+  const test::TempFolder dir("vurna-file-test");
   for (int round = 0; round < 200; ++round) {
     StandInPrinter printer;
     Report original;
@@ -198,7 +183,7 @@ TEST(ReportFile, RoundTripOfRandomReports) {
 }
 
 TEST(ReportFile, ReadErrorsNameTheFileAndLeaveTheReportAlone) {
-  TempDir dir;
+  const test::TempFolder dir("vurna-file-test");
   StandInPrinter printer;
   Report r = build({"PRINT(keep me)"}, printer);
   for (const std::string& path : {dir.file("missing.VRN"), dir.file("")}) {
@@ -213,7 +198,7 @@ TEST(ReportFile, ReadErrorsNameTheFileAndLeaveTheReportAlone) {
 }
 
 TEST(ReportFile, FailedWriteKeepsTheOldFile) {
-  TempDir dir;
+  const test::TempFolder dir("vurna-file-test");
   StandInPrinter printer;
   const Report r = build({"PRINT(new)"}, printer);
   // a folder in the way
@@ -239,7 +224,7 @@ TEST(ReportFile, FailedWriteKeepsTheOldFile) {
 }
 
 TEST(ReportFile, WriteReplacesAndKeepsPermissions) {
-  TempDir dir;
+  const test::TempFolder dir("vurna-file-test");
   StandInPrinter printer;
   const Report r = build({"PRINT(new)"}, printer);
   const std::string path = dir.file("job.VRN");
@@ -261,7 +246,7 @@ TEST(ReportFileReader, OneEightBitByteLeavesTheOtherLinesAlone) {
   std::string file = "\xEF\xBB\xBFSETPAGE(80,60,VERTICAL)\r\nPRINT(caf\xC3\xA9 cr\xC3\xA8me)\r\n";
   for (int line = 3; line < 43; ++line) file += "PRINT(x)\r\n";
   file += "PRINT(na\xEFve)\r\n";
-  TempDir dir;
+  const test::TempFolder dir("vurna-file-test");
   const std::string path = dir.file("mixed.VRN");
   write_bytes(path, file);
   StandInPrinter printer;
@@ -305,7 +290,7 @@ TEST(ReportFileReader, LineNumbersStopAtTheLargestNumber) {
 }
 
 TEST(ReportFileReader, OnlyRegularFilesAreRead) {
-  TempDir dir;
+  const test::TempFolder dir("vurna-file-test");
   const std::string fifo = dir.file("pipe.VRN");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Row {
@@ -329,7 +314,7 @@ TEST(ReportFileReader, OnlyRegularFilesAreRead) {
 }
 
 TEST(ReportFileReader, RelativePicturesAreFoundBesideTheFile) {
-  TempDir dir;
+  const test::TempFolder dir("vurna-file-test");
   fs::create_directory(dir.file("client"));
   write_bytes(dir.file("client/logo.png"), "a picture");
   write_bytes(dir.file("client/pic.VRN"),
@@ -347,7 +332,7 @@ TEST(ReportFileReader, RelativePicturesAreFoundBesideTheFile) {
 }
 
 TEST(ReportFile, WriteKeepsLinksOwnerAndInodeWhereAReplaceWouldNot) {
-  TempDir dir;
+  const test::TempFolder dir("vurna-file-test");
   StandInPrinter printer;
   const Report r = build({"PRINT(new)"}, printer);
   const std::string expected = "SETPAGE(80,60,VERTICAL)\r\nPRINT(new)\r\n";

@@ -19,7 +19,7 @@
 #include "app/f_vurna.h"
 #include "output/qt/qt_printer_device.h"
 #include "scripted_dialogs.h"
-#include "tests/app/temp_runtime_dir.h"
+#include "tests/support/temp_runtime_dir.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

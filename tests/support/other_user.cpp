@@ -1,4 +1,4 @@
-#include "tests/reliability/other_user.h"
+#include "tests/support/other_user.h"
 
 #include <grp.h>
 #include <poll.h>

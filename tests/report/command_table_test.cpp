@@ -2,10 +2,7 @@
 // report file writer and the fuzzing dictionary: each is held to every row.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cctype>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -16,6 +13,7 @@
 #include "report/command.h"
 #include "report/command_table.h"
 #include "report/report_file.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vurna;
 
@@ -58,18 +56,11 @@ bool is_command_entry(const std::string& e) {
 // A file that exists for as long as the test runs, for PICTURE.
 class ExistingFile {
  public:
-  ExistingFile() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vurna-table-XXXXXX").string();
-    const int fd = ::mkstemp(tmpl.data());
-    EXPECT_GE(fd, 0);
-    if (fd >= 0) ::close(fd);
-    path_ = tmpl;
-  }
-  ~ExistingFile() { ::unlink(path_.c_str()); }
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  test::TempFolder folder_{"vurna-table"};
+  std::string path_ = folder_.write("picture.png", "");
 };
 
 }  // namespace
