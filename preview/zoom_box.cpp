@@ -1,0 +1,92 @@
+#include "preview/zoom_box.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "preview/zoom_steps.h"
+
+namespace vurna {
+
+ZoomBox::ZoomBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setMaxVisibleItems(static_cast<int>(zoom::levels().size()) + 2);
+  for (const double d : zoom::levels()) addItem(percent_text(d));
+  addItem(fit_width_text());
+  addItem(fit_page_text());
+  // Return is taken here, so that typed text that names no item is seen.
+  lineEdit()->installEventFilter(this);
+  connect(this, &QComboBox::activated, this, [this](int index) { choose(itemText(index)); });
+}
+
+QString ZoomBox::percent_text(double divisor) {
+  const double p = std::round(zoom::percent(divisor) * 10) / 10;
+  const bool whole = p == std::round(p);
+  return QString::number(p, 'f', whole ? 0 : 1) + QLatin1Char('%');
+}
+
+void ZoomBox::show_zoom(double divisor, ZoomView view) {
+  if (view == ZoomView::FitWidth) {
+    shown_ = fit_width_text();
+  } else if (view == ZoomView::FitPage) {
+    shown_ = fit_page_text();
+  } else {
+    shown_ = percent_text(divisor);
+  }
+  restore();
+}
+
+void ZoomBox::restore() {
+  const int index = findText(shown_);
+  if (index >= 0) setCurrentIndex(index);
+  setEditText(shown_);
+}
+
+bool ZoomBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      choose(lineEdit()->text());
+      return true;
+    }
+    if (key == Qt::Key_Escape) {
+      restore();
+      emit finished();
+      return true;
+    }
+  }
+  return QComboBox::eventFilter(watched, event);
+}
+
+void ZoomBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+void ZoomBox::choose(const QString& text) {
+  const QString typed = text.trimmed();
+  refusal_.clear();
+  QToolTip::hideText();
+  if (typed.compare(fit_width_text(), Qt::CaseInsensitive) == 0) {
+    emit fit_chosen(ZoomView::FitWidth);
+  } else if (typed.compare(fit_page_text(), Qt::CaseInsensitive) == 0) {
+    emit fit_chosen(ZoomView::FitPage);
+  } else if (const auto d = zoom::divisor_for_percent(typed.toStdString())) {
+    emit divisor_chosen(*d);
+  } else {
+    refuse(QStringLiteral("\"%1\" is no zoom: type a percentage from %2 to %3, or pick a view")
+               .arg(typed, percent_text(zoom::kGreatestDivisor),
+                    percent_text(zoom::kLeastDivisor)));
+    return;
+  }
+  restore();
+  emit finished();
+}
+
+void ZoomBox::refuse(const QString& why) {
+  refusal_ = why;
+  lineEdit()->selectAll();
+  QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);
+}
+
+}  // namespace vurna
