@@ -124,6 +124,9 @@ void F_PRINT::place_zoom_box() {
   const QRect box = to_pixels(design::B_zoom, tpp_);
   const int gap = box.left() - to_pixels(design::B_pag, tpp_).right();
   zoom_box_->setGeometry(B_pag_->geometry().right() + gap, box.top(), box.width(), box.height());
+  // The least window holds the designed controls; one too narrow for the
+  // box leaves it out rather than cut it.
+  zoom_box_->setVisible(zoom_box_->geometry().right() < client_->width());
 }
 
 void F_PRINT::build_frame(QWidget* client) {

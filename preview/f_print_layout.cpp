@@ -45,6 +45,7 @@ void F_PRINT::apply_layout() {
   geom::Rect frame = l.frame;
   frame.left += panel;
   view_.frame_changed(frame);
+  place_zoom_box();
 }
 
 void F_PRINT::show_label(const QString& label) {
@@ -73,7 +74,7 @@ void F_PRINT::update_minimum_size() {
                                    geom::layout_window(geom::kDesignWindowWidth, 0).frame.width;
   const double frame_h_to_client = geom::kDesignWindowHeight - geom::kNonClientHeight -
                                    geom::layout_window(0, geom::kDesignWindowHeight).frame.height;
-  const int toolbar = zoom_box_->geometry().right() + 1 + to_pixels(design::b_open.left, tpp_);
+  const int toolbar = B_pag_->geometry().right() + 1 + to_pixels(design::b_open.left, tpp_);
   const double panel = thumbs_->isVisible() ? design::kThumbnailPanelWidth : 0;
   int w = std::max(toolbar, to_pixels(kFrameMinWidth + frame_w_to_client + panel, tpp_));
   int h = to_pixels(kFrameMinHeight + frame_h_to_client, tpp_);

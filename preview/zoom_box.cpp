@@ -13,6 +13,8 @@ namespace vurna {
 ZoomBox::ZoomBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
+  // No completion: "5" typed must stay 5, not become the "50%" listed.
+  setCompleter(nullptr);
   setMaxVisibleItems(static_cast<int>(zoom::levels().size()) + 2);
   for (const double d : zoom::levels()) addItem(percent_text(d));
   addItem(fit_width_text());

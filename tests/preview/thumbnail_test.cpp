@@ -92,6 +92,7 @@ TEST_F(ThumbnailTest, ThumbnailsAreDrawnLazilyOnlyThoseInView) {
 
 TEST_F(ThumbnailTest, TheCurrentPageIsHighlightedAndAClickTurnsToAPage) {
   open_pages(40);
+  window->resize(900, 1000);  // room for a few thumbnails
   QTest::keyClick(window, Qt::Key_F9);
   wait_drawn();
   ASSERT_EQ(panel()->current(), 1);
