@@ -1,11 +1,12 @@
 #include "preview/zoom_box.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 
+#include "preview/accessible.h"
 #include "preview/zoom_steps.h"
 
 namespace vurna {
@@ -22,6 +23,15 @@ ZoomBox::ZoomBox(QWidget* parent) : QComboBox(parent) {
   // Return is taken here, so that typed text that names no item is seen.
   lineEdit()->installEventFilter(this);
   connect(this, &QComboBox::activated, this, [this](int index) { choose(itemText(index)); });
+  connect(lineEdit(), &QLineEdit::textEdited, this, &ZoomBox::clear_refusal);
+  tag_ = new QLabel(parent);
+  tag_->setObjectName(QStringLiteral("B_zoom_range"));
+  QPalette pal = tag_->palette();
+  pal.setColor(QPalette::WindowText, QColor(0xC0, 0, 0));
+  tag_->setPalette(pal);
+  describe(tag_, QStringLiteral("Zoom range"),
+           QStringLiteral("The zoom typed is refused: the zooms there are"));
+  tag_->hide();
 }
 
 QString ZoomBox::percent_text(double divisor) {
@@ -42,6 +52,7 @@ void ZoomBox::show_zoom(double divisor, ZoomView view) {
 }
 
 void ZoomBox::restore() {
+  clear_refusal();
   const int index = findText(shown_);
   if (index >= 0) setCurrentIndex(index);
   setEditText(shown_);
@@ -67,8 +78,7 @@ void ZoomBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 void ZoomBox::choose(const QString& text) {
   const QString typed = text.trimmed();
-  refusal_.clear();
-  QToolTip::hideText();
+  clear_refusal();
   if (typed.compare(fit_width_text(), Qt::CaseInsensitive) == 0) {
     emit fit_chosen(ZoomView::FitWidth);
   } else if (typed.compare(fit_page_text(), Qt::CaseInsensitive) == 0) {
@@ -88,7 +98,18 @@ void ZoomBox::choose(const QString& text) {
 void ZoomBox::refuse(const QString& why) {
   refusal_ = why;
   lineEdit()->selectAll();
-  QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);
+  tag_->setText(QStringLiteral("not %1-%2").arg(percent_text(zoom::kGreatestDivisor),
+                                                percent_text(zoom::kLeastDivisor)));
+  tag_->setToolTip(why);
+  tag_->setFont(font());
+  tag_->adjustSize();
+  tag_->move(geometry().right() + 6, geometry().top() + (height() - tag_->height()) / 2);
+  tag_->show();
+}
+
+void ZoomBox::clear_refusal() {
+  refusal_.clear();
+  tag_->hide();
 }
 
 }  // namespace vurna

@@ -1,10 +1,13 @@
 // The toolbar's zoom box: the zoom in force as a percentage of full size,
 // or the name of the fitted view; its list offers the zoom steps and the
 // two fitted views, and a percentage typed into it with Return sets the
-// zoom. A percentage outside the steps' range is refused with the range.
+// zoom. A percentage outside the steps' range is refused, and the range
+// said beside the box.
 #pragma once
 
 #include <QComboBox>
+
+class QLabel;
 
 #include "preview/sheet_view.h"
 
@@ -20,8 +23,11 @@ class ZoomBox : public QComboBox {
   void show_zoom(double divisor, ZoomView view);
   // Puts back the text of the zoom in force (after typing that was left).
   void restore();
-  // The refusal of the last text typed, or "" when it was taken.
+  // The refusal of the last text typed, or "" when it was taken; shown in
+  // red right of the box ("not 5%-200%", the whole refusal as its tooltip)
+  // until the text is edited or a zoom chosen.
   QString refusal() const { return refusal_; }
+  QLabel* refusal_tag() const { return tag_; }
 
   // The texts of the fitted views, as in the View menu.
   static QString fit_width_text() { return QStringLiteral("Fit Width"); }
@@ -44,9 +50,11 @@ class ZoomBox : public QComboBox {
  private:
   void choose(const QString& text);
   void refuse(const QString& why);
+  void clear_refusal();
 
   QString shown_;
   QString refusal_;
+  QLabel* tag_ = nullptr;
 };
 
 }  // namespace vurna

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -75,6 +76,13 @@ TEST_F(ZoomBoxTest, TheBoxShowsTheZoomOfEveryWayOfZooming) {
     EXPECT_EQ(shown(), s.text);
   }
   EXPECT_EQ(ZoomBox::percent_text(1.5), QStringLiteral("66.7%"));
+  // A window too narrow for the box leaves it out, and takes it back.
+  window->resize(150, window->height());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(box()->isVisible());
+  window->resize(700, window->height());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(box()->isVisible());
 }
 
 TEST_F(ZoomBoxTest, ATypedPercentageOrAPickedItemSetsTheZoom) {
@@ -133,11 +141,20 @@ TEST_F(ZoomBoxTest, AZoomOutOfRangeIsRefusedWithTheRange) {
     EXPECT_TRUE(box()->refusal().contains(QStringLiteral("from 5% to 200%"))) << box()->refusal().toStdString();
     EXPECT_TRUE(box()->refusal().contains(bad));
     EXPECT_EQ(shown(), bad) << "the text stays to be mended";
+    EXPECT_TRUE(box()->refusal_tag()->isVisible());
+    EXPECT_EQ(box()->refusal_tag()->text(), QStringLiteral("not 5%-200%"));
+    EXPECT_GT(box()->refusal_tag()->x(), box()->geometry().right());
   }
+  // Typing again takes the refusal away; a good zoom is taken.
+  QTest::keyClick(box()->lineEdit(), Qt::Key_Backspace);
+  EXPECT_FALSE(box()->refusal_tag()->isVisible());
+  type(QStringLiteral("300"));
+  ASSERT_TRUE(box()->refusal_tag()->isVisible());
   // Escape gives the box its zoom back and the keys to the sheet.
   QTest::keyClick(box()->lineEdit(), Qt::Key_Escape);
   EXPECT_EQ(shown(), QStringLiteral("150%"));
   EXPECT_TRUE(sheet()->hasFocus());
+  EXPECT_FALSE(box()->refusal_tag()->isVisible());
 }
 
 TEST_F(ZoomBoxTest, ControlWheelStepsThroughTheZoomSteps) {
