@@ -137,10 +137,13 @@ bool thumbnails_in_view_drawn(ThumbnailPanel& panel, int32_t first) {
 }
 
 // From F9 (the panel shown) until the thumbnails in view are on the screen,
-// the panel's cache empty beforehand; a page in the middle of the report.
+// the panel's cache empty beforehand; a page in the middle of the report,
+// the window as large as a desktop's (1280 x 1000 pixels).
 void BM_ThumbnailsFirstScreen(benchmark::State& state) {
   F_PRINT& window = paging_window();
   ThumbnailPanel& panel = *window.thumbnails();
+  const QSize size = window.size();
+  window.resize(1280, 1000);
   const int32_t p = window.report().page_count() / 2;
   window.go_to_page(p);
   int drawn = 0;
@@ -155,21 +158,28 @@ void BM_ThumbnailsFirstScreen(benchmark::State& state) {
     drawn = panel.cached_count();
   }
   window.show_thumbnails(false);
+  window.resize(size);
+  QCoreApplication::processEvents();
   state.counters["thumbnails"] = drawn;
   state.counters["pages"] = window.report().page_count();
 }
 BENCHMARK(BM_ThumbnailsFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The panel scrolled a screenful at a time over the first 3,000 pages, each
-// screenful drawn: the cache's bytes at the most, and what the process grew.
+// screenful drawn: the cache's bytes at the most, and what the process grew
+// from before the first thumbnail was drawn.
 void BM_ThumbnailsMemory(benchmark::State& state) {
   constexpr int32_t kScrolled = 3000;
   F_PRINT& window = paging_window();
   ThumbnailPanel& panel = *window.thumbnails();
+  static long before = -1;
+  if (before < 0) {
+    panel.report_changed();  // hidden: forgets anything drawn
+    before = current_rss_kib();
+  }
   window.go_first_page();
   window.show_thumbnails(true);
   thumbnails_in_view_drawn(panel, 1);
-  const long before = current_rss_kib();
   int64_t most = 0;
   for (auto _ : state) {
     QScrollBar* bar = panel.verticalScrollBar();
