@@ -59,19 +59,31 @@ void ZoomBox::restore() {
 }
 
 bool ZoomBox::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      choose(lineEdit()->text());
-      return true;
-    }
-    if (key == Qt::Key_Escape) {
-      restore();
-      emit finished();
-      return true;
-    }
-  }
+  if (watched == lineEdit() && event->type() == QEvent::KeyPress &&
+      take_key(static_cast<QKeyEvent*>(event)->key()))
+    return true;
   return QComboBox::eventFilter(watched, event);
+}
+
+void ZoomBox::keyPressEvent(QKeyEvent* event) {
+  if (take_key(event->key())) {
+    event->accept();
+    return;
+  }
+  QComboBox::keyPressEvent(event);
+}
+
+bool ZoomBox::take_key(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    choose(lineEdit()->text());
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    restore();
+    emit finished();
+    return true;
+  }
+  return false;
 }
 
 void ZoomBox::wheelEvent(QWheelEvent* event) { event->ignore(); }

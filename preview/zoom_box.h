@@ -42,12 +42,15 @@ class ZoomBox : public QComboBox {
   void finished();
 
  protected:
+  // Return, Enter and Escape, whether the box or its field has the focus.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   // The wheel over the box is the sheet's, as over the rest of the window:
   // it would otherwise change the box's text without zooming.
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  bool take_key(int key);
   void choose(const QString& text);
   void refuse(const QString& why);
   void clear_refusal();

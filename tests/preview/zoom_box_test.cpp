@@ -31,8 +31,11 @@ class ZoomBoxTest : public PreviewTest {
   void type(const QString& text) {
     QTest::mouseClick(box()->lineEdit(), Qt::LeftButton);
     box()->lineEdit()->selectAll();
-    QTest::keyClicks(box()->lineEdit(), text);
-    QTest::keyClick(box()->lineEdit(), Qt::Key_Return);
+    // Keys go where the window system sends them: to the focus widget.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == box() || focus == box()->lineEdit());
+    QTest::keyClicks(focus, text);
+    QTest::keyClick(focus, Qt::Key_Return);
   }
   void wheel(QWidget* target, int angle, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     const QPointF pos(target->width() / 2.0, target->height() / 2.0);
@@ -146,12 +149,12 @@ TEST_F(ZoomBoxTest, AZoomOutOfRangeIsRefusedWithTheRange) {
     EXPECT_GT(box()->refusal_tag()->x(), box()->geometry().right());
   }
   // Typing again takes the refusal away; a good zoom is taken.
-  QTest::keyClick(box()->lineEdit(), Qt::Key_Backspace);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
   EXPECT_FALSE(box()->refusal_tag()->isVisible());
   type(QStringLiteral("300"));
   ASSERT_TRUE(box()->refusal_tag()->isVisible());
   // Escape gives the box its zoom back and the keys to the sheet.
-  QTest::keyClick(box()->lineEdit(), Qt::Key_Escape);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_EQ(shown(), QStringLiteral("150%"));
   EXPECT_TRUE(sheet()->hasFocus());
   EXPECT_FALSE(box()->refusal_tag()->isVisible());
