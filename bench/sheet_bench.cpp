@@ -1,15 +1,20 @@
 // The sheet: one dense page drawn on the real sheet surface at each zoom of
-// the preview, and paging through a 10,000-page report in a real window.
+// the preview, and paging through a 10,000-page report in a real window;
+// the thumbnail panel of that window: its first screenful, and the memory
+// its cache takes while every thumbnail of many pages is drawn.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <chrono>
 #include <memory>
 
 #include "bench/bench_window.h"
+#include "bench/process_memory.h"
 #include "bench/report_generator.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/sheet_renderer.h"
+#include "preview/thumbnail_panel.h"
 #include "report/command.h"
 
 namespace vurna::bench {
@@ -120,6 +125,81 @@ void BM_PageThrough(benchmark::State& state) {
   state.counters["last tenth s/page"] = last / runs / tenth;
 }
 BENCHMARK(BM_PageThrough)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Serves events until the thumbnails in view are drawn; false after 10 s.
+bool thumbnails_in_view_drawn(ThumbnailPanel& panel, int32_t first) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    QCoreApplication::processEvents();
+    if (panel.drawn(first) && !panel.drawing()) return true;
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
+// From F9 (the panel shown) until the thumbnails in view are on the screen,
+// the panel's cache empty beforehand; a page in the middle of the report,
+// the window as large as a desktop's (1280 x 1000 pixels).
+void BM_ThumbnailsFirstScreen(benchmark::State& state) {
+  F_PRINT& window = paging_window();
+  ThumbnailPanel& panel = *window.thumbnails();
+  const QSize size = window.size();
+  window.resize(1280, 1000);
+  const int32_t p = window.report().page_count() / 2;
+  window.go_to_page(p);
+  int drawn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.show_thumbnails(false);
+    panel.report_changed();  // a hidden panel forgets what it drew
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    window.show_thumbnails(true);
+    if (!thumbnails_in_view_drawn(panel, p)) state.SkipWithError("the thumbnails were not drawn");
+    drawn = panel.cached_count();
+  }
+  window.show_thumbnails(false);
+  window.resize(size);
+  QCoreApplication::processEvents();
+  state.counters["thumbnails"] = drawn;
+  state.counters["pages"] = window.report().page_count();
+}
+BENCHMARK(BM_ThumbnailsFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The panel scrolled a screenful at a time over the first 3,000 pages, each
+// screenful drawn: the cache's bytes at the most, and what the process grew
+// from before the first thumbnail was drawn.
+void BM_ThumbnailsMemory(benchmark::State& state) {
+  constexpr int32_t kScrolled = 3000;
+  F_PRINT& window = paging_window();
+  ThumbnailPanel& panel = *window.thumbnails();
+  static long before = -1;
+  if (before < 0) {
+    panel.report_changed();  // hidden: forgets anything drawn
+    before = current_rss_kib();
+  }
+  window.go_first_page();
+  window.show_thumbnails(true);
+  thumbnails_in_view_drawn(panel, 1);
+  int64_t most = 0;
+  for (auto _ : state) {
+    QScrollBar* bar = panel.verticalScrollBar();
+    bar->setValue(0);
+    while (panel.page_at(QPoint(0, 0)) < kScrolled && bar->value() < bar->maximum()) {
+      bar->setValue(bar->value() + bar->pageStep());
+      if (!thumbnails_in_view_drawn(panel, panel.page_at(QPoint(0, 0)))) {
+        state.SkipWithError("the thumbnails were not drawn");
+        break;
+      }
+      most = std::max(most, panel.cached_bytes());
+    }
+  }
+  window.show_thumbnails(false);
+  state.counters["cache MiB"] = static_cast<double>(most) / (1 << 20);
+  state.counters["bound MiB"] = static_cast<double>(ThumbnailPanel::kCacheBytes) / (1 << 20);
+  state.counters["growth MiB"] = static_cast<double>(current_rss_kib() - before) / 1024;
+  state.counters["pages"] = kScrolled;
+}
+BENCHMARK(BM_ThumbnailsMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace vurna::bench

@@ -8,6 +8,7 @@
 #include "preview/glyphs.h"
 #include "preview/hint_controller.h"
 #include "preview/screen_metrics.h"
+#include "preview/thumbnail_panel.h"
 #include "report/command.h"
 #include "vurna_version.h"
 
@@ -65,6 +66,7 @@ void F_PRINT::PVW_command(int32_t n, std::string_view comm) {
 void F_PRINT::forget_found() {
   view_.forget_mark();
   find_bar_->report_changed();
+  thumbs_->report_changed();
 }
 
 }  // namespace vurna

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "output/qt/qt_sheet_surface.h"
 #include "preview/geometry.h"
@@ -34,6 +35,8 @@ class F_error;
 class FindBar;
 class HintController;
 class SheetWidget;
+class ThumbnailPanel;
+class ZoomBox;
 
 // The window owns its parts, each with its own state: the sheet view (page
 // shown, zoom, scrolling), the hover hints, the file read and the print.
@@ -109,6 +112,11 @@ class F_PRINT : public QMainWindow {
   FindBar* find_bar() const { return find_bar_; }
   // The occurrence marked on the sheet, in sheet pixels; empty when none.
   QRectF marked_area() const { return view_.marked_area(); }
+  // Every occurrence marked on the page shown, the current one among them.
+  std::vector<QRectF> all_marked_areas() const { return view_.all_marked_areas(); }
+  // The thumbnail panel beside the frame (F9), and whether it is shown.
+  void show_thumbnails(bool on);
+  ThumbnailPanel* thumbnails() const { return thumbs_; }
 
   // --- state ---------------------------------------------------------------
   int32_t current_page() const { return view_.current_page(); }
@@ -159,6 +167,7 @@ class F_PRINT : public QMainWindow {
   void apply_layout();
   void show_label(const QString& label);
   void update_minimum_size();
+  void place_zoom_box();
 
   // Find and go to page.
   void build_find_bar();
@@ -199,6 +208,9 @@ class F_PRINT : public QMainWindow {
   QPushButton* b_save_ = nullptr;
   QPushButton* b_print_ = nullptr;
   QLineEdit* B_pag_ = nullptr;
+  ZoomBox* zoom_box_ = nullptr;
+  ThumbnailPanel* thumbs_ = nullptr;
+  QAction* m_thumbnails_ = nullptr;
   QFrame* Marco_ = nullptr;
   QWidget* viewport_ = nullptr;  // Marco's inside, which clips the sheet
   SheetWidget* Hoja_ = nullptr;

@@ -17,6 +17,8 @@
 #include "preview/hint_controller.h"
 #include "preview/screen_metrics.h"
 #include "preview/sheet_widget.h"
+#include "preview/thumbnail_panel.h"
+#include "preview/zoom_box.h"
 
 namespace vurna {
 
@@ -110,6 +112,21 @@ void F_PRINT::build_toolbar(QWidget* client) {
   B_pag_->setFocusPolicy(Qt::NoFocus);
   B_pag_->setFont(arial(design::kToolbarFontPoints));
   B_pag_->setGeometry(to_pixels(design::B_pag, tpp_));
+
+  // The zoom box stands right of the page label, and moves with it.
+  zoom_box_ = named(new ZoomBox(client), "B_zoom");
+  zoom_box_->setFont(arial(design::kToolbarFontPoints));
+  zoom_box_->setFocusPolicy(Qt::ClickFocus);
+  place_zoom_box();
+}
+
+void F_PRINT::place_zoom_box() {
+  const QRect box = to_pixels(design::B_zoom, tpp_);
+  const int gap = box.left() - to_pixels(design::B_pag, tpp_).right();
+  zoom_box_->setGeometry(B_pag_->geometry().right() + gap, box.top(), box.width(), box.height());
+  // The least window holds the designed controls; one too narrow for the
+  // box leaves it out rather than cut it.
+  zoom_box_->setVisible(zoom_box_->geometry().right() < client_->width());
 }
 
 void F_PRINT::build_frame(QWidget* client) {
@@ -135,6 +152,10 @@ void F_PRINT::build_frame(QWidget* client) {
   fill_with(Sombrah_, Qt::black);
   Sombrav_->raise();
   Sombrah_->raise();
+
+  // Hidden until asked for (F9): a hidden panel draws nothing.
+  thumbs_ = named(new ThumbnailPanel(report_, client), "thumbnails");
+  thumbs_->hide();
 }
 
 void F_PRINT::build_side(QWidget* client) {
@@ -213,6 +234,13 @@ void F_PRINT::connect_controls() {
   connect(m_previous_, &QAction::triggered, this, &F_PRINT::go_previous_page);
   connect(m_next_, &QAction::triggered, this, &F_PRINT::go_next_page);
   connect(m_last_, &QAction::triggered, this, &F_PRINT::go_last_page);
+  connect(&view_, &SheetView::zoom_changed, zoom_box_, &ZoomBox::show_zoom);
+  connect(zoom_box_, &ZoomBox::divisor_chosen, &view_, &SheetView::set_divisor);
+  connect(zoom_box_, &ZoomBox::fit_chosen, this, [this](ZoomView v) {
+    if (v == ZoomView::FitWidth) zoom_fit_width(); else zoom_fit_page();
+  });
+  connect(zoom_box_, &ZoomBox::finished, this, [this] { Hoja_->setFocus(); });
+  connect(thumbs_, &ThumbnailPanel::page_chosen, this, &F_PRINT::go_to_page);
   show_by(b_open_, m_open_);
   show_by(b_save_, m_save_);
   show_by(b_print_, m_print_);

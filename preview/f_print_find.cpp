@@ -53,6 +53,7 @@ void show_page_count(QLineEdit* field, int32_t pages, int designed_width) {
 void F_PRINT::build_find_bar() {
   find_bar_ = new FindBar(report_, [this] { return view_.current_page(); }, client_);
   connect(find_bar_, &FindBar::show_match, &view_, &SheetView::show_match);
+  view_.set_page_matches([this](int32_t p) { return find_bar_->matches_on_page(p); });
   connect(find_bar_, &FindBar::closed, this, [this] {
     Hoja_->setFocus();
     apply_layout();

@@ -40,6 +40,7 @@ bool F_PRINT::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Resize:
       if (watched == client_) apply_layout();
+      if (watched == B_pag_) place_zoom_box();  // the label grew or shrank
       break;
     case QEvent::MouseMove:
       hints_->pointer_moved(watched, static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -16,6 +16,8 @@
 #include "preview/find_bar.h"
 #include "preview/hint_controller.h"
 #include "preview/sheet_widget.h"
+#include "preview/thumbnail_panel.h"
+#include "preview/zoom_box.h"
 #include "preview/window_actions.h"
 
 namespace vurna {
@@ -44,6 +46,9 @@ void F_PRINT::build_view_menu() {
           &F_PRINT::zoom_fit_width);
   command("m_fitpage", QStringLiteral("Fit &Page"), {QKeySequence(Qt::CTRL | Qt::Key_3)},
           &F_PRINT::zoom_fit_page);
+  m_thumbnails_ = item("m_thumbnails", QStringLiteral("&Thumbnails"), {QKeySequence(Qt::Key_F9)});
+  m_thumbnails_->setCheckable(true);
+  connect(m_thumbnails_, &QAction::toggled, this, &F_PRINT::show_thumbnails);
   view->addSeparator();
   m_first_ = item("m_first", QStringLiteral("F&irst Page"), {QKeySequence(Qt::Key_Home)});
   m_previous_ = item("m_previous", QStringLiteral("P&revious Page"), {QKeySequence(Qt::Key_PageUp)});
@@ -101,13 +106,30 @@ void F_PRINT::describe_controls() {
   describe(Pic_, QStringLiteral("Picture holder"), QStringLiteral("Measures pictures; not shown"));
   describe(ICO_out_, QStringLiteral("Zoom out pointer"), QStringLiteral("Not shown"));
   describe(ICO_in_, QStringLiteral("Zoom in pointer"), QStringLiteral("Not shown"));
+  describe(zoom_box_, QStringLiteral("Zoom"),
+           QStringLiteral("The zoom in percent of full size, or the fitted view; pick a step or "
+                          "a view, or type a percentage and press Enter"));
+  describe(thumbs_, QStringLiteral("Thumbnails"),
+           QStringLiteral("A small picture of every page; click one to turn to that page (F9)"));
   describe(viewport_, QStringLiteral("Page view"), QStringLiteral("The inside of the frame"));
   describe(client_, QStringLiteral("Preview"), QStringLiteral("One report, page by page"));
+}
+
+void F_PRINT::show_thumbnails(bool on) {
+  if (m_thumbnails_->isChecked() != on) m_thumbnails_->setChecked(on);  // comes back here
+  if (thumbs_->isVisible() == on) return;
+  if (on) thumbs_->set_current(current_page());
+  thumbs_->setVisible(on);
+  update_minimum_size();
+  apply_layout();
 }
 
 void F_PRINT::escape_pressed() {
   if (page_entry_) {
     finish_page_entry(false);
+  } else if (zoom_box_->hasFocus()) {
+    zoom_box_->restore();
+    Hoja_->setFocus();
   } else if (find_bar_->isVisible()) {
     find_bar_->close_bar();
   }

@@ -10,30 +10,47 @@
 #include "preview/f_print.h"
 #include "preview/find_bar.h"
 #include "preview/screen_metrics.h"
+#include "preview/thumbnail_panel.h"
+#include "preview/zoom_box.h"
 
 namespace vurna {
 
 void F_PRINT::apply_layout() {
-  // An open find bar takes its height from the bottom of the window.
+  // An open find bar takes its height from the bottom of the window; the
+  // thumbnail panel its width from the left, the frame and its controls
+  // moving right by as much.
   const int bar = find_bar_->isVisible() ? find_bar_->sizeHint().height() : 0;
   find_bar_->setGeometry(0, client_->height() - bar, client_->width(), bar);
-  const double W = geom::outer_width(client_->width() * tpp_);
+  const double panel = thumbs_->isVisible() ? design::kThumbnailPanelWidth : 0;
+  const double W = geom::outer_width(client_->width() * tpp_ - panel);
   const double H = geom::outer_height((client_->height() - bar) * tpp_);
   const geom::WindowLayout l = geom::layout_window(W, H);
-  Marco_->setGeometry(to_pixels(l.frame, tpp_));
+  auto place = [&](QWidget* w, geom::Rect r) {
+    r.left += panel;
+    w->setGeometry(to_pixels(r, tpp_));
+  };
+  place(Marco_, l.frame);
   viewport_->setGeometry(Marco_->contentsRect());
-  B_first_->setGeometry(to_pixels(l.b_first, tpp_));
-  B_up_->setGeometry(to_pixels(l.b_up, tpp_));
-  b_down_->setGeometry(to_pixels(l.b_down, tpp_));
-  B_last_->setGeometry(to_pixels(l.b_last, tpp_));
-  B_despv_->setGeometry(to_pixels(l.vbar, tpp_));
-  B_desph_->setGeometry(to_pixels(l.hbar, tpp_));
+  place(B_first_, l.b_first);
+  place(B_up_, l.b_up);
+  place(b_down_, l.b_down);
+  place(B_last_, l.b_last);
+  place(B_despv_, l.vbar);
+  place(B_desph_, l.hbar);
   B_despv_->setVisible(l.vbar.height > 0);
-  view_.frame_changed(l.frame);
+  if (panel > 0) {
+    place(thumbs_, {l.frame.left - panel, l.frame.top, panel - design::kThumbnailPanelGap,
+                    l.hbar.bottom() - l.frame.top});
+  }
+  geom::Rect frame = l.frame;
+  frame.left += panel;
+  view_.frame_changed(frame);
+  place_zoom_box();
 }
 
 void F_PRINT::show_label(const QString& label) {
   page_label_ = label;
+  thumbs_->set_current(current_page());
   if (page_entry_) return;  // the user is typing a page number
   B_pag_->setText(label);
   B_pag_->setCursorPosition(0);
@@ -58,7 +75,8 @@ void F_PRINT::update_minimum_size() {
   const double frame_h_to_client = geom::kDesignWindowHeight - geom::kNonClientHeight -
                                    geom::layout_window(0, geom::kDesignWindowHeight).frame.height;
   const int toolbar = B_pag_->geometry().right() + 1 + to_pixels(design::b_open.left, tpp_);
-  int w = std::max(toolbar, to_pixels(kFrameMinWidth + frame_w_to_client, tpp_));
+  const double panel = thumbs_->isVisible() ? design::kThumbnailPanelWidth : 0;
+  int w = std::max(toolbar, to_pixels(kFrameMinWidth + frame_w_to_client + panel, tpp_));
   int h = to_pixels(kFrameMinHeight + frame_h_to_client, tpp_);
   if (find_bar_->isVisible()) {
     w = std::max(w, find_bar_->minimumSizeHint().width());

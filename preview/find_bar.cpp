@@ -146,6 +146,21 @@ void FindBar::report_changed() {
   update_count();
 }
 
+std::vector<TextMatch> FindBar::matches_on_page(int32_t p) const {
+  std::vector<TextMatch> found;
+  if (!finder_ || stale_ || !current_ || finder_->empty() || p < 1 || p > report_.page_count())
+    return found;
+  const int32_t first = report_.page_start(p);
+  const int32_t last = p < report_.page_count() ? report_.page_start(p + 1) - 1 : report_.item_count();
+  for (int32_t i = first; i <= last && found.size() < kMostMarksPerPage; ++i) {
+    for (const TextMatch& m : finder_->matches_in(shown_text(report_.item(i)), i)) {
+      if (found.size() == kMostMarksPerPage) break;
+      found.push_back(m);
+    }
+  }
+  return found;
+}
+
 bool FindBar::counting() const { return finder_ && !stale_ && !counter_.done(); }
 
 int64_t FindBar::total() const { return counter_.total(); }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "preview/text_finder.h"
 
@@ -41,6 +42,10 @@ class FindBar : public QWidget {
   void report_changed();
 
   TextMatch current() const { return current_; }
+  // The occurrences of the query in force on page p, at most
+  // kMostMarksPerPage of them; none while nothing is found.
+  std::vector<TextMatch> matches_on_page(int32_t p) const;
+  static constexpr size_t kMostMarksPerPage = 2000;
   bool counting() const;
   int64_t total() const;
   // "n of m", "0 of 0", or "…" while counting.

@@ -1,9 +1,11 @@
 // A drawing surface that passes everything on to the sheet and notes where
-// one found piece of text lands: the renderer hands each text item's own
-// text to print_line, so the item is known by its text's address.
+// found pieces of text land: the renderer hands each text item's own text
+// to print_line, so the item is known by its text's address.
 #pragma once
 
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "output/drawing_surface.h"
 
@@ -15,14 +17,21 @@ struct MarkedArea {
   double x = 0, y = 0, width = 0, height = 0;
 };
 
+// One piece to mark: an item's text as the report holds it, and the bytes
+// [offset, offset + length) of it.
+struct WantedMark {
+  std::string_view text;
+  int offset = 0;
+  int length = 0;
+};
+
 class MatchMarker : public DrawingSurface {
  public:
-  // text: the item's text as the report holds it; [offset, offset + length)
-  // the bytes to mark.
-  MatchMarker(DrawingSurface& sheet, std::string_view text, int offset, int length)
-      : sheet_(sheet), text_(text), offset_(offset), length_(length) {}
+  MatchMarker(DrawingSurface& sheet, std::vector<WantedMark> wanted);
 
-  const MarkedArea& area() const { return area_; }
+  // The areas of the pieces wanted, in their order; found false for a piece
+  // the page did not draw.
+  const std::vector<MarkedArea>& areas() const { return areas_; }
 
   void print_line(std::string_view text) override;
 
@@ -58,9 +67,10 @@ class MatchMarker : public DrawingSurface {
 
  private:
   DrawingSurface& sheet_;
-  std::string_view text_;
-  int offset_, length_;
-  MarkedArea area_;
+  std::vector<WantedMark> wanted_;
+  std::vector<MarkedArea> areas_;
+  // The pieces wanted, by the address of their text.
+  std::unordered_multimap<const char*, size_t> by_text_;
 };
 
 }  // namespace vurna

@@ -63,6 +63,7 @@ void SheetView::size_page() {
   place_sheet();
   sheet_.set_scale(1, 1, report_.page_width(), report_.page_height());
   set_scrolling();
+  emit zoom_changed(zoom_divisor_, zoom_view_);
 }
 
 void SheetView::frame_changed(const geom::Rect& frame) {
@@ -133,23 +134,44 @@ void SheetView::draw_page(int32_t p) {
 }
 
 std::string SheetView::draw_marked(int32_t p) {
-  const bool on_page = mark_ && mark_.item <= report_.item_count() &&
-                       report_.item(mark_.item).page == std::clamp(p, 1, report_.page_count());
-  if (!on_page) {
-    c_.sheet->set_mark({});
+  p = std::clamp(p, 1, report_.page_count());
+  // The page's occurrences, the current one first when it is on the page.
+  std::vector<TextMatch> matches;
+  const bool current_on_page =
+      mark_ && mark_.item <= report_.item_count() && report_.item(mark_.item).page == p;
+  if (current_on_page) matches.push_back(mark_);
+  if (mark_ && page_matches_) {
+    for (const TextMatch& m : page_matches_(p))
+      if (m != mark_ && m.item <= report_.item_count()) matches.push_back(m);
+  }
+  if (matches.empty()) {
+    c_.sheet->set_marks({}, {});
     return vurna::PVW_printpag(report_, p, zoom_divisor_, sheet_);
   }
-  MatchMarker marker(sheet_, shown_text(report_.item(mark_.item)), mark_.offset, mark_.length);
+  std::vector<WantedMark> wanted;
+  wanted.reserve(matches.size());
+  for (const TextMatch& m : matches)
+    wanted.push_back({shown_text(report_.item(m.item)), m.offset, m.length});
+  MatchMarker marker(sheet_, std::move(wanted));
   std::string label = vurna::PVW_printpag(report_, p, zoom_divisor_, marker);
-  const MarkedArea& a = marker.area();
-  if (!a.found) {
-    c_.sheet->set_mark({});
-    return label;
-  }
   const double tpp = sheet_.twips_per_pixel();
-  const QRectF area(sheet_.to_twips_x(a.x - 1) / tpp, sheet_.to_twips_y(a.y - 1) / tpp,
-                    sheet_.to_twips_x(a.width) / tpp, sheet_.to_twips_y(a.height) / tpp);
-  c_.sheet->set_mark(area.adjusted(-1, -1, 1, 1));
+  auto in_pixels = [&](const MarkedArea& a) {
+    const QRectF area(sheet_.to_twips_x(a.x - 1) / tpp, sheet_.to_twips_y(a.y - 1) / tpp,
+                      sheet_.to_twips_x(a.width) / tpp, sheet_.to_twips_y(a.height) / tpp);
+    return area.adjusted(-1, -1, 1, 1);
+  };
+  QRectF current;
+  std::vector<QRectF> others;
+  for (size_t i = 0; i < marker.areas().size(); ++i) {
+    const MarkedArea& a = marker.areas()[i];
+    if (!a.found) continue;
+    if (i == 0 && current_on_page) {
+      current = in_pixels(a);
+    } else {
+      others.push_back(in_pixels(a));
+    }
+  }
+  c_.sheet->set_marks(std::move(others), current);
   return label;
 }
 
@@ -180,7 +202,7 @@ void SheetView::keep_page_in_report() {
 void SheetView::show_match(TextMatch m) {
   mark_ = m;
   if (!m) {
-    c_.sheet->set_mark({});
+    c_.sheet->set_marks({}, {});
     return;
   }
   draw_page(report_.item(m.item).page);
@@ -188,6 +210,12 @@ void SheetView::show_match(TextMatch m) {
 }
 
 QRectF SheetView::marked_area() const { return c_.sheet->mark(); }
+
+std::vector<QRectF> SheetView::all_marked_areas() const {
+  std::vector<QRectF> all = c_.sheet->other_marks();
+  if (!c_.sheet->mark().isEmpty()) all.push_back(c_.sheet->mark());
+  return all;
+}
 
 void SheetView::scroll_into_view(const QRectF& area) {
   if (area.isEmpty()) return;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "output/qt/qt_sheet_surface.h"
 #include "preview/geometry.h"
@@ -97,23 +99,38 @@ class SheetView : public QObject {
   void full_size();
   void fit_width();
   void fit_page();
+  // A zoom chosen by its divisor (the zoom box), kept as a step is.
+  void set_divisor(double divisor);
 
   // --- scrolling -----------------------------------------------------------
   void scroll_by(int vertical, int horizontal);
   // A screen further down, or back up; at the end of a page on to the next
   // (or previous) page.
   void scroll_screen(bool back);
-  // The wheel over the sheet or a bar: Ctrl zooms, Shift or the horizontal
-  // bar scrolls sideways.
+  // The wheel over the sheet or a bar: Ctrl steps the zoom about the
+  // pointer, Shift or the horizontal bar scrolls sideways; past a page's
+  // foot (or top) the wheel goes on to the next page's top (or the
+  // previous page's foot).
   void wheel(QWheelEvent* event, bool over_sheet, bool over_hbar);
 
   // --- the marked occurrence ---------------------------------------------
+  // Where the occurrences of page p are, besides the current one; set by
+  // the window from its find bar. Each is marked too, more lightly.
+  void set_page_matches(std::function<std::vector<TextMatch>(int32_t)> page_matches) {
+    page_matches_ = std::move(page_matches);
+  }
   // Marks m (or nothing) and brings its page and place into view.
   void show_match(TextMatch m);
   // The report changed: the mark no longer holds.
   void forget_mark() { mark_ = {}; }
   // The occurrence marked on the sheet, in sheet pixels; empty when none.
   QRectF marked_area() const;
+  // Every occurrence marked on the sheet, the current one among them.
+  std::vector<QRectF> all_marked_areas() const;
+
+ signals:
+  // The zoom or its kind of view changed (or the sheet was sized afresh).
+  void zoom_changed(double divisor, vurna::ZoomView view);
 
  private:
   void place_sheet();
@@ -121,7 +138,12 @@ class SheetView : public QObject {
   void on_vertical_scroll(int v);
   void on_horizontal_scroll(int h);
   void store_click(QPointF pixels);
-  void set_zoom(double divisor, ZoomView view);
+  // anchor: the point of the frame's inside (in pixels) that keeps its
+  // place on the page; the frame's middle when none.
+  void set_zoom(double divisor, ZoomView view, std::optional<QPointF> anchor = std::nullopt);
+  // At a page's end: on to the next page's top, or back to the previous
+  // page's foot; nothing at the report's ends.
+  void turn_page_at_end(bool back);
   double fitted_divisor(ZoomView view) const;
   bool fitted() const;
   double screen_zoom() const;
@@ -145,6 +167,7 @@ class SheetView : public QObject {
   geom::Rect frame_rect_;
   int wheel_rest_v_ = 0, wheel_rest_h_ = 0, wheel_rest_zoom_ = 0;
   TextMatch mark_;
+  std::function<std::vector<TextMatch>(int32_t)> page_matches_;
 };
 
 }  // namespace vurna

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "preview/sheet_view.h"
 #include "preview/sheet_widget.h"
@@ -38,6 +39,7 @@ void SheetView::step_out() { set_zoom(zoom::step_out(zoom_divisor_), ZoomView::S
 void SheetView::full_size() { set_zoom(zoom::kFullSize, ZoomView::Toggle); }
 void SheetView::fit_width() { set_zoom(fitted_divisor(ZoomView::FitWidth), ZoomView::FitWidth); }
 void SheetView::fit_page() { set_zoom(fitted_divisor(ZoomView::FitPage), ZoomView::FitPage); }
+void SheetView::set_divisor(double divisor) { set_zoom(divisor, ZoomView::Step); }
 
 double SheetView::fitted_divisor(ZoomView view) const {
   const double w = c_.viewport->width() * tpp_;
@@ -46,24 +48,29 @@ double SheetView::fitted_divisor(ZoomView view) const {
   return zoom::fit_page(report_.paper_width, report_.paper_height, w, h);
 }
 
-void SheetView::set_zoom(double divisor, ZoomView view) {
-  // The point in the middle of the frame stays in the middle.
+void SheetView::set_zoom(double divisor, ZoomView view, std::optional<QPointF> anchor) {
+  // The anchor's point of the page stays under the anchor.
   const QSize vp = c_.viewport->size();
+  const QPointF at = anchor.value_or(QPointF(vp.width() / 2.0, vp.height() / 2.0));
   const QRect sheet = c_.sheet->geometry();
-  const double fx = sheet.width() > 0 ? (vp.width() / 2.0 - sheet.x()) / sheet.width() : 0;
-  const double fy = sheet.height() > 0 ? (vp.height() / 2.0 - sheet.y()) / sheet.height() : 0;
+  const double fx = sheet.width() > 0 ? (at.x() - sheet.x()) / sheet.width() : 0;
+  const double fy = sheet.height() > 0 ? (at.y() - sheet.y()) / sheet.height() : 0;
   zoom_view_ = view;
   zoom_divisor_ = divisor;
   zoomed_in_ = divisor <= zoom::kFullSize;
   size_page();
   c_.sheet->setCursor(zoomed_in_ ? cursor_out_ : cursor_in_);
-  auto position = [&](double fraction, double extent, double frame) {
-    const double target = std::clamp(fraction, 0.0, 1.0) * extent - frame / 2;
+  auto position = [&](double fraction, double extent, double where) {
+    const double target = std::clamp(fraction, 0.0, 1.0) * extent - where;
     return geom::nearest((600 + target) / 400);
   };
-  c_.hbar->setValue(position(fx, sheet_rect_.width, frame_rect_.width));
-  c_.vbar->setValue(position(fy, sheet_rect_.height, frame_rect_.height));
+  const double ax = anchor ? at.x() * tpp_ : frame_rect_.width / 2;
+  const double ay = anchor ? at.y() * tpp_ : frame_rect_.height / 2;
+  c_.hbar->setValue(position(fx, sheet_rect_.width, ax));
+  c_.vbar->setValue(position(fy, sheet_rect_.height, ay));
   redraw();
+  // The occurrence found stays in view.
+  scroll_into_view(c_.sheet->mark());
 }
 
 void SheetView::centre_sheet() {
@@ -87,12 +94,18 @@ void SheetView::scroll_screen(bool back) {
     bar->setValue(bar->value() + step);
   } else if (back && bar->value() > bar->minimum()) {
     bar->setValue(bar->value() - step);
-  } else if (!back && current_page_ < report_.page_count()) {
+  } else {
+    turn_page_at_end(back);
+  }
+}
+
+void SheetView::turn_page_at_end(bool back) {
+  if (!back && current_page_ < report_.page_count()) {
     next_page();
-    bar->setValue(bar->minimum());
+    c_.vbar->setValue(c_.vbar->minimum());
   } else if (back && current_page_ > 1) {
     previous_page();
-    bar->setValue(bar->maximum());
+    c_.vbar->setValue(c_.vbar->maximum());
   }
 }
 
@@ -101,17 +114,27 @@ void SheetView::wheel(QWheelEvent* event, bool over_sheet, bool over_hbar) {
   const int delta = angle.y() != 0 ? angle.y() : angle.x();
   if (event->modifiers() & Qt::ControlModifier) {
     const int notches = take_notches(wheel_rest_zoom_, delta);
-    if (notches != 0 && (notches > 0) != zoomed_in_) {
-      if (over_sheet) store_click(event->position());
-      zoom_to(notches > 0);
-    }
+    double divisor = zoom_divisor_;
+    for (int i = 0; i < std::abs(notches); ++i)
+      divisor = notches > 0 ? zoom::step_in(divisor) : zoom::step_out(divisor);
+    if (divisor == zoom_divisor_) return;  // no notch yet, or at the last step
+    std::optional<QPointF> anchor;
+    if (over_sheet) anchor = c_.sheet->mapTo(c_.viewport, event->position());
+    set_zoom(divisor, ZoomView::Step, anchor);
     return;
   }
   const bool horizontal = (event->modifiers() & Qt::ShiftModifier) || over_hbar ||
                           (angle.y() == 0 && angle.x() != 0);
   QScrollBar* bar = horizontal ? c_.hbar : c_.vbar;
   const int notches = take_notches(horizontal ? wheel_rest_h_ : wheel_rest_v_, delta);
-  if (notches != 0) bar->setValue(bar->value() - notches);
+  if (notches == 0) return;
+  const bool back = notches > 0;
+  const bool at_end = back ? bar->value() <= bar->minimum() : bar->value() >= bar->maximum();
+  if (!horizontal && at_end) {
+    turn_page_at_end(back);
+    return;
+  }
+  bar->setValue(bar->value() - notches);
 }
 
 }  // namespace vurna

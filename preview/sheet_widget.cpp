@@ -12,12 +12,11 @@ SheetWidget::SheetWidget(const QtSheetSurface& surface, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void SheetWidget::set_mark(const QRectF& area) {
-  if (area == mark_) return;
-  const QRect old = mark_.toAlignedRect();
-  mark_ = area;
-  update(old.adjusted(-2, -2, 2, 2));
-  update(mark_.toAlignedRect().adjusted(-2, -2, 2, 2));
+void SheetWidget::set_marks(std::vector<QRectF> others, const QRectF& current) {
+  if (current == mark_ && others == others_) return;
+  mark_ = current;
+  others_ = std::move(others);
+  update();
 }
 
 void SheetWidget::paintEvent(QPaintEvent*) {
@@ -32,8 +31,13 @@ void SheetWidget::paintEvent(QPaintEvent*) {
   p.fillRect(QRectF(0, h - 1, w, 1), ink);
   p.fillRect(QRectF(0, 0, 1, h), ink);
   p.fillRect(QRectF(w - 1, 0, 1, h), ink);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  if (!others_.empty()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xD0, 0x00, 0x50));
+    for (const QRectF& r : others_) p.drawRoundedRect(r, 2, 2);
+  }
   if (!mark_.isEmpty()) {
-    p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(QColor(0xD0, 0x60, 0x00), 1.5));
     p.setBrush(QColor(0xFF, 0x90, 0x00, 0x60));
     p.drawRoundedRect(mark_, 2, 2);

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
+#include <vector>
 
 namespace vurna {
 
@@ -15,10 +16,12 @@ class SheetWidget : public QWidget {
  public:
   SheetWidget(const QtSheetSurface& surface, QWidget* parent);
 
-  // A found piece of text, marked over the page (in logical pixels); an
-  // empty rectangle marks nothing. The mark is not part of the page.
-  void set_mark(const QRectF& area);
+  // Found pieces of text, marked over the page (in logical pixels): the
+  // current one strongly (an empty rectangle marks none), the others
+  // lightly. The marks are not part of the page.
+  void set_marks(std::vector<QRectF> others, const QRectF& current);
   QRectF mark() const { return mark_; }
+  const std::vector<QRectF>& other_marks() const { return others_; }
 
  signals:
   // A mouse button was released over the sheet, at pos (logical pixels).
@@ -36,6 +39,7 @@ class SheetWidget : public QWidget {
   const QtSheetSurface& surface_;
   bool left_pressed_ = false;
   QRectF mark_;
+  std::vector<QRectF> others_;
 };
 
 // The hover hint box: shows its surface's image.

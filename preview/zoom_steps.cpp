@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <charconv>
+#include <string>
 
 namespace vurna::zoom {
 
@@ -22,6 +24,24 @@ double clamp_divisor(double d) {
 double usable(double frame_extent) { return frame_extent - 2 * kMargin - kShadow; }
 
 }  // namespace
+
+std::span<const double> levels() { return kLevels; }
+
+std::optional<double> divisor_for_percent(std::string_view typed) {
+  std::string text(typed);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '%')) text.pop_back();
+  const size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return std::nullopt;
+  text.erase(0, start);
+  std::replace(text.begin(), text.end(), ',', '.');  // a decimal comma as well
+  double p = 0;
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, p);
+  if (error != std::errc() || end != last || !std::isfinite(p) || p <= 0) return std::nullopt;
+  const double d = 100 / p;
+  if (d < kLeastDivisor - kSame || d > kGreatestDivisor + kSame) return std::nullopt;
+  return std::clamp(d, kLeastDivisor, kGreatestDivisor);
+}
 
 double step_in(double divisor) {
   for (auto it = kLevels.rbegin(); it != kLevels.rend(); ++it)

@@ -3,6 +3,10 @@
 // paper's size divided by it, so 1 is full size and 2 half size.
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string_view>
+
 namespace vurna::zoom {
 
 // Full size: the divisor the click toggle zooms in to.
@@ -10,6 +14,16 @@ inline constexpr double kFullSize = 1;
 // The largest and smallest sheet the views make: 200 % and 5 % of full size.
 inline constexpr double kLeastDivisor = 0.5;
 inline constexpr double kGreatestDivisor = 20;
+
+// The levels the steps go through, largest sheet (least divisor) first.
+std::span<const double> levels();
+
+// A divisor as a share of full size in percent, and back.
+inline double percent(double divisor) { return 100 / divisor; }
+// The divisor for a percentage typed by the user ("150", "150%", "66.7 %");
+// nothing when the text is no number or lies outside the least and
+// greatest sheet.
+std::optional<double> divisor_for_percent(std::string_view typed);
 
 // The next level up (a larger sheet) or down from a divisor; a divisor
 // between two levels goes to the neighbouring level, and the ends stay.

@@ -174,7 +174,7 @@ TEST_F(ErrorDialogTest, CopiesTheSelectedEntryOrAllAsLinesWithTheirMessages) {
     window->PVW_showerror();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), r.expected);
   }
-  EXPECT_EQ(window->findChild<QListView*>(), nullptr) << "each dialog went with its close";
+  EXPECT_EQ(window->findChild<F_error*>(), nullptr) << "each dialog went with its close";
 }
 
 TEST_F(ErrorDialogTest, AMillionEntriesAreListedAndReachable) {

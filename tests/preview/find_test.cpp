@@ -1,5 +1,7 @@
 // The find bar on a real window: queries on a generated report, the pages
 // they land on, "n of m", the mark on the sheet and scrolling to it.
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
@@ -175,6 +177,58 @@ TEST_F(FindTest, AMatchOutOfViewIsScrolledIntoIt) {
   const QRectF frame(QPointF(0, 0), QSizeF(sheet->parentWidget()->size()));
   EXPECT_TRUE(frame.contains(shown)) << "the footer at the page's foot is in view";
   EXPECT_GT(child<QScrollBar>("B_despv")->value(), 1);
+}
+
+TEST_F(FindTest, EveryMatchOnThePageIsMarkedTheCurrentOneMoreStrongly) {
+  type(QStringLiteral("nd"));  // "Ñandú and ñandú" holds it three times
+  ASSERT_EQ(window->current_page(), 7);
+  const std::vector<QRectF> all = window->all_marked_areas();
+  ASSERT_EQ(all.size(), 3u);
+  const QRectF current = window->marked_area();
+  EXPECT_EQ(std::count(all.begin(), all.end(), current), 1);
+  for (size_t i = 1; i < all.size(); ++i) EXPECT_FALSE(all[i].intersects(all[i - 1]));
+  // On the screen the current mark is the stronger one: more of its
+  // colour's green is taken away.
+  QWidget* sheet = child<QWidget>("Hoja");
+  const QImage shot = sheet->grab().toImage();
+  auto green = [&](const QRectF& r) {
+    const QRect d = r.toAlignedRect() & shot.rect();
+    double sum = 0;
+    for (int y = d.top(); y <= d.bottom(); ++y)
+      for (int x = d.left(); x <= d.right(); ++x) sum += qGreen(shot.pixel(x, y));
+    return sum / std::max(1, d.width() * d.height());
+  };
+  for (const QRectF& r : all) {
+    if (r == current) continue;
+    EXPECT_LT(green(current), green(r));
+    EXPECT_LT(green(r), 250) << "the others are marked too";
+  }
+  // Turning the page keeps the query's marks on the page shown; a page
+  // without a match shows none.
+  enter();
+  EXPECT_EQ(window->current_page(), 7);
+  EXPECT_EQ(window->all_marked_areas().size(), 3u);
+  EXPECT_NE(window->marked_area(), current) << "the next one is the current one now";
+  QTest::keyClick(window, Qt::Key_PageDown);
+  EXPECT_TRUE(window->all_marked_areas().empty());
+  type(QStringLiteral("order"));
+  EXPECT_EQ(window->all_marked_areas().size(), 1u);
+  QTest::keyClick(bar->field(), Qt::Key_Escape);
+  EXPECT_TRUE(window->all_marked_areas().empty());
+}
+
+TEST_F(FindTest, AZoomStepKeepsTheMatchInView) {
+  QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);  // full size
+  type(QStringLiteral("footer 2"));
+  ASSERT_EQ(window->current_page(), 2);
+  QWidget* sheet = child<QWidget>("Hoja");
+  const QRectF frame(QPointF(0, 0), QSizeF(sheet->parentWidget()->size()));
+  for (const Qt::Key k : {Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Minus}) {
+    QTest::keyClick(window, k, Qt::ControlModifier);
+    SCOPED_TRACE(window->zoom_divisor());
+    ASSERT_FALSE(window->marked_area().isEmpty());
+    EXPECT_TRUE(frame.contains(window->marked_area().translated(sheet->pos())));
+  }
 }
 
 TEST_F(FindTest, AReportReadAgainIsSearchedAfresh) {

@@ -186,19 +186,5 @@ TEST_F(ViewTest, WheelMovesOnePositionPerNotch) {
   }
 }
 
-TEST_F(ViewTest, ControlWheelZoomsBetweenTheTwoLevels) {
-  open_window();
-  wheel(sheet(), QPoint(0, 120), Qt::ControlModifier);
-  EXPECT_TRUE(window->zoomed_in());
-  wheel(sheet(), QPoint(0, 120), Qt::ControlModifier);  // already in: stays
-  EXPECT_TRUE(window->zoomed_in());
-  EXPECT_EQ(window->zoom_divisor(), 1);
-  wheel(sheet(), QPoint(0, -120), Qt::ControlModifier);
-  EXPECT_FALSE(window->zoomed_in());
-  EXPECT_TRUE(same_cursor(sheet()->cursor(), window->zoom_in_pointer()));
-  wheel(sheet(), QPoint(0, -120), Qt::ControlModifier);
-  EXPECT_FALSE(window->zoomed_in());
-}
-
 }  // namespace
 }  // namespace vurna::test
