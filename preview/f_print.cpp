@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
 #include "preview/find_bar.h"
 #include "preview/glyphs.h"
@@ -37,14 +36,14 @@ void F_PRINT::load() {
   PVW_setpage();
   report_.RPT_start(80, 60, "VERTICAL");
   if (!ctx_.command_path.empty()) {
-    report_path_ = QFile::decodeName(QByteArray::fromStdString(ctx_.command_path));
+    report_file_ = ctx_.command_path;
     if (!life_.survives([this] { PVW_readfile(); })) return;
   }
   PVW_printpag(1);
 }
 
 void F_PRINT::PVW_inivars() {
-  report_path_.clear();
+  report_file_.clear();
   report_.paper_width = ctx_.printer.page_width_twips();
   report_.paper_height = ctx_.printer.page_height_twips();
   view_.reset();

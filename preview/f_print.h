@@ -8,10 +8,13 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "output/qt/qt_sheet_surface.h"
 #include "preview/geometry.h"
+#include "preview/path_text.h"
 #include "preview/preview_context.h"
 #include "preview/print_run.h"
 #include "preview/read_job.h"
@@ -114,8 +117,12 @@ class F_PRINT : public QMainWindow {
   int32_t current_page() const { return view_.current_page(); }
   double zoom_divisor() const { return view_.zoom_divisor(); }
   bool zoomed_in() const { return view_.zoomed_in(); }
-  QString report_path() const { return report_path_; }
-  void set_report_path(const QString& path) { report_path_ = path; }
+  // The report file's path as a person reads it ("" for none), and as the
+  // bytes that name the file (preview/path_text.h).
+  QString report_path() const { return path_text(report_file_); }
+  void set_report_path(const QString& path) { report_file_ = path_bytes(path); }
+  const std::string& report_file() const { return report_file_; }
+  void set_report_file(std::string path) { report_file_ = std::move(path); }
   double click_x() const { return view_.click_x(); }
   double click_y() const { return view_.click_y(); }
   // True while a report file is being read into the window.
@@ -172,7 +179,7 @@ class F_PRINT : public QMainWindow {
   F_error* make_error_list();
 
   // Open, Save, Print.
-  void open_path(const QString& path);
+  void open_path(std::string path);
   void set_read_commands_enabled(bool on);
   QString job_name() const;
   void show_error(const QString& text);
@@ -187,7 +194,7 @@ class F_PRINT : public QMainWindow {
   std::unique_ptr<HintController> hints_;
 
   QString tag_;
-  QString report_path_;
+  std::string report_file_;  // bytes, as the file system names the file
   QString dialog_folder_;
   bool opening_ = false;
   bool unloaded_ = false;
