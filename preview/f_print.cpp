@@ -56,8 +56,8 @@ void F_PRINT::PVW_setpage() {
   view_.surface().set_font_size(10 / zoom_divisor());
 }
 
-void F_PRINT::PVW_command(int32_t n, std::string_view comm) {
-  vurna::PVW_command(report_, ctx_.printer, n, comm);
+void F_PRINT::PVW_command(int32_t n, std::string_view comm, std::string_view client_folder) {
+  vurna::PVW_command(report_, ctx_.printer, n, comm, client_folder, true);
   forget_found();
 }
 

@@ -62,7 +62,9 @@ class F_PRINT : public QMainWindow {
   const Report& report() const { return report_; }
 
   // --- building ------------------------------------------------------------
-  void PVW_command(int32_t n, std::string_view comm);
+  // A command of a client's; relative PICTURE names are taken in
+  // client_folder when one is given (the error list names them as written).
+  void PVW_command(int32_t n, std::string_view comm, std::string_view client_folder = {});
   void PVW_inierror() { report_.PVW_inierror(); }
   // Shows the error list modal to the whole application and waits for it.
   void PVW_showerror();
