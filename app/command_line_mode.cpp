@@ -7,6 +7,7 @@
 
 #include "app/f_vurna.h"
 #include "preview/f_print.h"
+#include "preview/path_text.h"
 
 namespace vurna {
 
@@ -16,7 +17,7 @@ F_VURNA::Outcome F_VURNA::run_command_line() {
   if (file.empty()) {
     windows_.context().dialogs.message_box(
         nullptr, QString::fromUtf8(kMissingReportTitle.data(), kMissingReportTitle.size()),
-        QString::fromStdString(missing_report_message(args_.command_path)), QMessageBox::Warning,
+        path_text(missing_report_message(args_.command_path)), QMessageBox::Warning,
         QMessageBox::Ok);
     return Outcome::Ended;
   }

@@ -1,7 +1,9 @@
 // What the conversation service asks of the application: the three
-// notifications of one conversation, in the order open, execute..., close.
+// notifications of one conversation, in the order open, execute (and the
+// client's folder, between them)..., close.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace vurna {
@@ -14,6 +16,12 @@ class ConversationHandler {
   virtual bool open() = 0;
   virtual std::string_view refusal() const = 0;
   virtual void execute(std::string_view command) = 0;
+  // The client's folder (absolute, checked; bytes): later commands' relative
+  // PICTURE names are taken in it.
+  virtual void set_folder(std::string_view folder) = 0;
+  // The place of the conversation's window in the window list (the number
+  // its title shows once it closes); 0 when the window has gone.
+  virtual int32_t window_number() const = 0;
   virtual void close() = 0;
 };
 

@@ -38,6 +38,7 @@ bool ConversationIntake::open() {
     return false;
   }
   execute_count_ = 0;
+  folder_.clear();
   window_ = windows_.append_window();  // may run out of memory: nothing is open then
   open_ = true;
   made_.emplace_back(window_);
@@ -55,7 +56,7 @@ void ConversationIntake::execute(std::string_view command) {
   if (!window_) return;
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
   const auto n = static_cast<int32_t>(execute_count_ < kMax ? execute_count_ : kMax);
-  window_->PVW_command(n, command);
+  window_->PVW_command(n, command, folder_);
 }
 
 // The service is free again before the user sees the rejected commands:

@@ -9,11 +9,17 @@
 // the window list: when windows before it close, it goes on filling its own
 // window (numbered by its new place at the close); when its own window is
 // closed, later commands are dropped and the close touches no window.
+//
+// A client may send its folder (FOLDER): relative PICTURE names of its
+// later commands are taken there, while the error list names them as the
+// client wrote them. A client that sends none keeps VURNA's own working
+// folder for them, as before.
 #pragma once
 
 #include <QPointer>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +40,8 @@ class ConversationIntake : public ConversationHandler {
   bool open() override;
   std::string_view refusal() const override { return refusal_; }
   void execute(std::string_view command) override;
+  void set_folder(std::string_view folder) override { folder_ = folder; }
+  int32_t window_number() const override { return conversation_window(); }
   void close() override;
 
   // True from an accepted open to the end of its close (the error list
@@ -58,6 +66,7 @@ class ConversationIntake : public ConversationHandler {
   std::string_view refusal_;
   bool open_ = false;
   int64_t execute_count_ = 0;
+  std::string folder_;  // the client's, for relative PICTURE names; "" for none
   QPointer<F_PRINT> window_;
   QMetaObject::Connection unloading_;
 };

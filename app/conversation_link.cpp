@@ -115,8 +115,13 @@ bool ConversationLink::take_line(std::string_view line) {
       else
         handler_.execute(wire::command_text(m.text));
       return true;
+    case wire::MessageKind::Folder:
+      return take_folder(m.text);
     case wire::MessageKind::Close:
-      hang_up(wire::answer_ok_count(executes_));
+      // The number the window gets at this close (its place in the list
+      // now), for a client that asked.
+      hang_up(m.text.empty() ? wire::answer_ok_count(executes_)
+                             : wire::answer_ok_count_window(executes_, handler_.window_number()));
       return false;
     case wire::MessageKind::Open:
       fail(wire::kErrorAlreadyOpen);
@@ -143,6 +148,19 @@ bool ConversationLink::take_open(std::string_view topic) {
   state_ = State::Open;
   socket_->write(wire::answer_ok().c_str());
   socket_->flush();
+  return true;
+}
+
+// A folder that is no absolute path ends the conversation as any message
+// that breaks the rules does: what arrived before stays. An empty one
+// takes back the folder sent before.
+bool ConversationLink::take_folder(std::string_view folder) {
+  const std::string problem = wire::folder_problem(folder);
+  if (!problem.empty()) {
+    fail(std::string(wire::kErrorBadFolder) + ": " + problem);
+    return false;
+  }
+  handler_.set_folder(folder);
   return true;
 }
 

@@ -72,6 +72,7 @@ class ConversationLink : public QObject {
   bool within_budget(std::string_view line);
   void arm_idle_timer();
   bool take_open(std::string_view topic);
+  bool take_folder(std::string_view folder);
   void fail(std::string_view reason);
   void hang_up(const std::string& answer);
   void finish();

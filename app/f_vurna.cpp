@@ -13,6 +13,7 @@
 #include "preview/logo.h"
 #include "preview/f_print.h"
 #include "preview/glyphs.h"
+#include "preview/path_text.h"
 #include "preview/screen_metrics.h"
 #include "vurna_version.h"
 #include "wire/service_socket.h"
@@ -129,7 +130,7 @@ void F_VURNA::say(const std::string& text, bool quiet) {
   std::fprintf(stderr, "vurna: %s\n", text.c_str());
   if (quiet || ::isatty(STDERR_FILENO)) return;
   windows_.context().dialogs.message_box(nullptr, QStringLiteral(VURNA_NAME_VERSION),
-                                         QString::fromStdString(text), QMessageBox::Information,
+                                         path_text(text), QMessageBox::Information,
                                          QMessageBox::Ok);
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,17 +49,37 @@ int answer_without_display(const vurna::CommandLine& line) {
 // Without a display nothing can be served. A VURNA that the service
 // manager started for a caller tells the callers why instead of leaving
 // them waiting (and of being started again for each of them at once).
-int no_display(const vurna::DisplayCheck& display) {
-  std::fprintf(stderr, "%s\n", display.problem.c_str());
+int no_display(const std::string& problem) {
+  std::fprintf(stderr, "%s\n", problem.c_str());
   const int socket = vurna::service::activation_socket();
   if (socket >= 0) {
-    std::string why = display.problem;
+    std::string why = problem;
     if (why.starts_with("vurna: ")) why.erase(0, 7);
     vurna::service::answer_callers(
         socket, vurna::wire::answer_error(std::string(vurna::wire::kErrorNoDisplay) + ": " + why),
         vurna::kAnswerQuietMs, vurna::kAnswerLimitMs);
   }
   return vurna::kExitNoDisplay;
+}
+
+// The toolkit ends the program with a fatal message when no platform it
+// was given starts: a plugin that the display check could not foresee
+// missing (a qt.conf beside the program, a platform name without its
+// plugin) or one that fails to start. While the application object is
+// made, such a message ends vurna as no display does: one line, the
+// callers told, status 2, instead of an abort.
+QtMessageHandler toolkit_messages = nullptr;
+
+void platform_start_messages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    if (toolkit_messages != nullptr) toolkit_messages(type, context, text);
+    return;
+  }
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  const QString first = text.section('\n', 0, 0).trimmed();
+  std::_Exit(no_display("vurna: the toolkit could not start the window system's platform" +
+                        (platform.isEmpty() ? std::string() : " QT_QPA_PLATFORM=" + platform.toStdString()) +
+                        " (" + first.toStdString() + "); for headless use run vurna-render"));
 }
 
 // The run with a window system; signal names the signal that ended it (0
@@ -68,7 +89,9 @@ int run(const vurna::CommandLine& line, char* program, int& signal) {
   // None of the command line goes to Qt.
   int qt_argc = 1;
   char* qt_argv[] = {program, nullptr};
+  toolkit_messages = qInstallMessageHandler(platform_start_messages);
   vurna::GuardedApplication app(qt_argc, qt_argv);
+  qInstallMessageHandler(toolkit_messages);
   QApplication::setApplicationName("VURNA");
   QApplication::setDesktopFileName("vurna");
   QApplication::setWindowIcon(vurna::program_icon());
@@ -97,7 +120,7 @@ int main(int argc, char** argv) {
   if (line.action == Action::Help || line.action == Action::Version || line.action == Action::Usage)
     return answer_without_display(line);
   const vurna::DisplayCheck display = vurna::check_display();
-  if (!display.reachable) return no_display(display);
+  if (!display.reachable) return no_display(display.problem);
   char name[] = "vurna";
   int signal = 0;
   const int status = run(line, argc > 0 ? argv[0] : name, signal);

@@ -1,7 +1,9 @@
 // The C interface of the client library over the wire format:
 //   OPEN <topic>  -> OK | REFUSED <reason>
+//   FOLDER <folder>  (no answer; before the first command that needs it)
 //   EXEC <command>   (no answer)
 //   CLOSE         -> OK <n> | ERROR <reason>
+//   CLOSE WINDOW  -> OK <n> <window> | ERROR <reason>
 #include "vurna-client.h"
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <poll.h>
 #include <string>
@@ -50,6 +53,12 @@ struct vurna_client {
   long long sent = 0;
   std::string error;
   std::string answer;
+  // The folder for relative PICTURE names: the working folder when none
+  // was set, none at all ("" set): VURNA's own rule.
+  enum class FolderRule { Working, Given, None };
+  FolderRule folder_rule = FolderRule::Working;
+  std::string folder;
+  std::string folder_sent;  // in this conversation; "" when none was sent
 
   vurna_status fail(vurna_status s, std::string message) {
     error = std::move(message);
@@ -166,6 +175,7 @@ struct vurna_client {
     const wire::Answer a = wire::parse_answer(answer);
     if (a.kind == AnswerKind::Ok) {
       state = State::Open;
+      folder_sent.clear();
       return succeed();
     }
     end_connection();
@@ -182,6 +192,7 @@ struct vurna_client {
                                       " bytes is longer than the " +
                                       std::to_string(wire::kMaxCommandBytes) +
                                       " bytes that fit in one line; it was not sent");
+    if (wire::needs_folder(command)) send_folder();
     wire::append_exec(out, command);
     ++sent;
     errno = 0;
@@ -190,19 +201,55 @@ struct vurna_client {
     return succeed();
   }
 
-  vurna_status close(long long* confirmed) {
+  // Before a command that names a picture by a relative name: the folder
+  // in force, when VURNA has not had it yet ("" takes back one sent
+  // before). No working folder (it was removed) is none.
+  void send_folder() {
+    std::string now = folder;
+    if (folder_rule == FolderRule::Working) {
+      char buf[4096];
+      now = ::getcwd(buf, sizeof buf) != nullptr ? buf : "";
+    }
+    if (!wire::folder_problem(now).empty()) now.clear();
+    if (now == folder_sent) return;
+    wire::append_folder(out, now);
+    folder_sent = std::move(now);
+  }
+
+  vurna_status set_folder(const char* given) {
+    if (given == nullptr || *given == '\0') {
+      folder_rule = given == nullptr ? FolderRule::Working : FolderRule::None;
+      folder.clear();
+      return succeed();
+    }
+    const std::string problem = wire::folder_problem(given);
+    if (!problem.empty())
+      return fail(std::strlen(given) > wire::kMaxFolderBytes ? VURNA_TOO_LONG : VURNA_MISUSE,
+                  problem);
+    folder_rule = FolderRule::Given;
+    folder = given;
+    return succeed();
+  }
+
+  vurna_status close(long long* confirmed, int* window) {
     if (confirmed != nullptr) *confirmed = -1;
+    if (window != nullptr) *window = -1;
     if (state != State::Open) return misuse("no conversation is open");
-    wire::append_close(out);
+    wire::append_close(out, window != nullptr);
     if (const vurna_status s = exchange("at CLOSE"); s != VURNA_OK) return s;
     end_connection();
     const wire::Answer a = wire::parse_answer(answer);
     const long long n = a.kind == AnswerKind::OkCount ? a.count : -1;
     if (confirmed != nullptr) *confirmed = n;
-    if (n == sent) return succeed();
-    if (n >= 0 || a.kind == AnswerKind::Error)
+    const bool numbered = a.window >= 0 && a.window <= INT_MAX;
+    if (window != nullptr && numbered) *window = static_cast<int>(a.window);
+    if (n == sent && numbered == (window != nullptr)) return succeed();
+    if (n >= 0 && n != sent)
       return fail(VURNA_BAD_ANSWER, "sent " + std::to_string(sent) +
                                         " commands, the server answered: " + answer);
+    if (a.kind == AnswerKind::Error)
+      return fail(VURNA_BAD_ANSWER, "the server answered: " + answer +
+                                        (window != nullptr ? " (a VURNA that gives no window numbers)" : ""));
     return fail(VURNA_BAD_ANSWER, "unexpected answer to CLOSE: " + answer);
   }
 };
@@ -266,8 +313,17 @@ vurna_status vurna_set_timeout(vurna_client* c, double seconds) {
   return c->succeed();
 }
 
+vurna_status vurna_set_picture_folder(vurna_client* c, const char* folder) {
+  return guarded(c, [&] { return c->set_folder(folder); });
+}
+
 vurna_status vurna_close(vurna_client* c, long long* confirmed) {
-  return guarded(c, [&] { return c->close(confirmed); });
+  return guarded(c, [&] { return c->close(confirmed, nullptr); });
+}
+
+vurna_status vurna_close_numbered(vurna_client* c, long long* confirmed, int* window) {
+  int ignored = -1;
+  return guarded(c, [&] { return c->close(confirmed, window != nullptr ? window : &ignored); });
 }
 
 const char* vurna_error(const vurna_client* c) { return c != nullptr ? c->error.c_str() : "no client handle"; }

@@ -65,7 +65,7 @@ _vurna_send() {
   case $opt in
     -c | --command | -w | --wait | -t | --timeout) return ;;
   esac
-  _vurna_options_or_reports "-c --command -w --wait -t --timeout --start -h --help --version --"
+  _vurna_options_or_reports "-c --command -w --wait -t --timeout --start --print-window -h --help --version --"
   [[ $cur == "" || $cur == "-" ]] && COMPREPLY+=(-)
 }
 

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
 #include "preview/find_bar.h"
 #include "preview/glyphs.h"
@@ -38,14 +37,14 @@ void F_PRINT::load() {
   PVW_setpage();
   report_.RPT_start(80, 60, "VERTICAL");
   if (!ctx_.command_path.empty()) {
-    report_path_ = QFile::decodeName(QByteArray::fromStdString(ctx_.command_path));
+    report_file_ = ctx_.command_path;
     if (!life_.survives([this] { PVW_readfile(); })) return;
   }
   PVW_printpag(1);
 }
 
 void F_PRINT::PVW_inivars() {
-  report_path_.clear();
+  report_file_.clear();
   report_.paper_width = ctx_.printer.page_width_twips();
   report_.paper_height = ctx_.printer.page_height_twips();
   view_.reset();
@@ -58,8 +57,8 @@ void F_PRINT::PVW_setpage() {
   view_.surface().set_font_size(10 / zoom_divisor());
 }
 
-void F_PRINT::PVW_command(int32_t n, std::string_view comm) {
-  vurna::PVW_command(report_, ctx_.printer, n, comm);
+void F_PRINT::PVW_command(int32_t n, std::string_view comm, std::string_view client_folder) {
+  vurna::PVW_command(report_, ctx_.printer, n, comm, client_folder, true);
   forget_found();
 }
 

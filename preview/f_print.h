@@ -8,11 +8,14 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "output/qt/qt_sheet_surface.h"
 #include "preview/geometry.h"
+#include "preview/path_text.h"
 #include "preview/preview_context.h"
 #include "preview/print_run.h"
 #include "preview/read_job.h"
@@ -62,7 +65,9 @@ class F_PRINT : public QMainWindow {
   const Report& report() const { return report_; }
 
   // --- building ------------------------------------------------------------
-  void PVW_command(int32_t n, std::string_view comm);
+  // A command of a client's; relative PICTURE names are taken in
+  // client_folder when one is given (the error list names them as written).
+  void PVW_command(int32_t n, std::string_view comm, std::string_view client_folder = {});
   void PVW_inierror() { report_.PVW_inierror(); }
   // Shows the error list modal to the whole application and waits for it.
   void PVW_showerror();
@@ -122,8 +127,12 @@ class F_PRINT : public QMainWindow {
   int32_t current_page() const { return view_.current_page(); }
   double zoom_divisor() const { return view_.zoom_divisor(); }
   bool zoomed_in() const { return view_.zoomed_in(); }
-  QString report_path() const { return report_path_; }
-  void set_report_path(const QString& path) { report_path_ = path; }
+  // The report file's path as a person reads it ("" for none), and as the
+  // bytes that name the file (preview/path_text.h).
+  QString report_path() const { return path_text(report_file_); }
+  void set_report_path(const QString& path) { report_file_ = path_bytes(path); }
+  const std::string& report_file() const { return report_file_; }
+  void set_report_file(std::string path) { report_file_ = std::move(path); }
   double click_x() const { return view_.click_x(); }
   double click_y() const { return view_.click_y(); }
   // True while a report file is being read into the window.
@@ -181,7 +190,7 @@ class F_PRINT : public QMainWindow {
   F_error* make_error_list();
 
   // Open, Save, Print.
-  void open_path(const QString& path);
+  void open_path(std::string path);
   void set_read_commands_enabled(bool on);
   QString job_name() const;
   void show_error(const QString& text);
@@ -196,7 +205,7 @@ class F_PRINT : public QMainWindow {
   std::unique_ptr<HintController> hints_;
 
   QString tag_;
-  QString report_path_;
+  std::string report_file_;  // bytes, as the file system names the file
   QString dialog_folder_;
   bool opening_ = false;
   bool unloaded_ = false;

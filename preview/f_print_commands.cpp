@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QPushButton>
+#include <filesystem>
+#include <system_error>
 
 #include "preview/busy_cursor.h"
 #include "preview/dialog_folder.h"
@@ -49,16 +51,16 @@ void F_PRINT::PVW_openfile() {
       !life_.survives([&] { show_error(QString::fromStdString(choice.description)); }))
     return;
   if (choice.kind == FileChoice::Accepted &&
-      !life_.survives([&] { open_path(QString::fromStdString(choice.path)); }))
+      !life_.survives([&] { open_path(choice.path); }))
     return;
   opening_ = false;
   m_open_->setEnabled(true);
 }
 
-void F_PRINT::open_path(const QString& path) {
+void F_PRINT::open_path(std::string path) {
   if (read_.running() || print_.running()) return;
-  dialog_folder_ = QFileInfo(path).absolutePath();
-  report_path_ = path;
+  dialog_folder_ = QFileInfo(path_text(path)).absolutePath();
+  report_file_ = std::move(path);
   PVW_readfile();
 }
 
@@ -74,9 +76,10 @@ void F_PRINT::PVW_savefile() {
     show_error(QString::fromStdString(choice.description));
     return;
   }
-  const QString path = QString::fromStdString(choice.path);
+  const QString path = path_text(choice.path);
   BusyCursor busy;
-  if (QFileInfo::exists(path)) {
+  std::error_code ec;
+  if (std::filesystem::exists(choice.path, ec)) {
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     if (!life_.survives([&] {
           answer = ctx_.dialogs.message_box(this, QStringLiteral("Atention !"),
@@ -89,16 +92,16 @@ void F_PRINT::PVW_savefile() {
     if (answer != QMessageBox::Yes) return;
   }
   dialog_folder_ = QFileInfo(path).absolutePath();
-  report_path_ = path;
-  const auto err = write_report_file(QFile::encodeName(report_path_).toStdString(), report_);
+  report_file_ = choice.path;
+  const auto err = write_report_file(report_file_, report_);
   busy.release();
-  if (err) show_error(QString::fromStdString(err->message()));
+  if (err) show_error(path_text(err->message()));
 }
 
 // The job's name: the report file's name, or the window's caption when the
 // report came from a client.
 QString F_PRINT::job_name() const {
-  if (!report_path_.isEmpty()) return QFileInfo(report_path_).fileName();
+  if (!report_file_.empty()) return path_text(file_name_of(report_file_));
   return windowTitle();
 }
 

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QUrl>
 #include <QWheelEvent>
+#include <string>
+#include <utility>
 
 #include "preview/f_print.h"
 #include "preview/hint_controller.h"
@@ -24,13 +26,17 @@ namespace vurna {
 
 namespace {
 
-// The one local .VRN file being dragged, or "".
-QString dropped_report(const QMimeData* data) {
+// The one local .VRN file being dragged, or "". Its path as bytes: a
+// name that is no valid UTF-8 stays percent-encoded in the URL, and is
+// decoded here byte for byte.
+std::string dropped_report(const QMimeData* data) {
   if (!data || !data->hasUrls()) return {};
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return {};
-  const QString path = urls.constFirst().toLocalFile();
-  if (QFileInfo(path).suffix().compare(QLatin1String("VRN"), Qt::CaseInsensitive) != 0) return {};
+  const QByteArray encoded = urls.constFirst().path(QUrl::FullyEncoded).toLatin1();
+  const std::string path = QByteArray::fromPercentEncoding(encoded).toStdString();
+  if (QFileInfo(path_text(file_name_of(path))).suffix().compare(QLatin1String("VRN"), Qt::CaseInsensitive) != 0)
+    return {};
   return path;
 }
 
@@ -98,16 +104,16 @@ void F_PRINT::closeEvent(QCloseEvent* event) {
 }
 
 void F_PRINT::dragEnterEvent(QDragEnterEvent* event) {
-  if (!reading() && !opening_ && !dropped_report(event->mimeData()).isEmpty())
+  if (!reading() && !opening_ && !dropped_report(event->mimeData()).empty())
     event->acceptProposedAction();
 }
 
 void F_PRINT::dropEvent(QDropEvent* event) {
-  const QString path = dropped_report(event->mimeData());
-  if (path.isEmpty() || reading() || opening_) return;
+  std::string path = dropped_report(event->mimeData());
+  if (path.empty() || reading() || opening_) return;
   event->acceptProposedAction();
   // Read after the drop has finished, so the program it came from is free.
-  QMetaObject::invokeMethod(this, [this, path] { open_path(path); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this, path = std::move(path)] { open_path(path); }, Qt::QueuedConnection);
 }
 
 }  // namespace vurna

@@ -1,5 +1,4 @@
 // Reading a report file into the window, and the error list dialog.
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 
@@ -12,7 +11,7 @@ void F_PRINT::PVW_readfile() {
   if (read_.running()) return;  // one read at a time into a report
   set_read_commands_enabled(false);
   ReadJob::Outcome read;
-  const std::string path = QFile::encodeName(report_path_).toStdString();
+  const std::string path = report_file_;
   if (!life_.survives([&] { read = read_.read(path, [this] { forget_found(); }); })) return;
   set_read_commands_enabled(true);
   if (read.end == ReadJob::End::Failed) show_error(read.error);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "preview/busy_cursor.h"
+#include "preview/path_text.h"
 #include "preview/read_pacer.h"
 #include "report/report_file.h"
 
@@ -36,7 +37,7 @@ ReadJob::Outcome ReadJob::read(const std::string& path,
     return {End::WindowGone, {}};
   }
   if (stop_) return finish(End::Stopped);
-  if (err) return finish(End::Failed, QString::fromStdString(err->message()));
+  if (err) return finish(End::Failed, path_text(err->message()));
   report_changing();
   ReadPacer pacer;
   const auto go_on = life_.while_open(stop_);

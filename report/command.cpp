@@ -63,13 +63,13 @@ void reject(Report& report, int32_t n, std::string_view comm, std::string_view m
 // The PICTURE command: the file test on piece 1, with the file's folder in
 // front of a relative name.
 std::string_view picture(const Pieces& p, Report& report, std::string_view folder,
-                         std::string& message) {
+                         bool name_as_written, std::string& message) {
   const std::string all = picture_in_folder(p.all, folder);
   // The folder, if any, then piece 1.
   const size_t name_size = all.size() - p.all.size() + p.piece[0].size();
   const std::string_view name = std::string_view(all).substr(0, name_size);
   if (!picture_file_exists(name)) {
-    message = missing_file_message(trim_blanks(name));
+    message = missing_file_message(trim_blanks(name_as_written ? p.piece[0] : name));
     return message;
   }
   report.RPT_picture(all);
@@ -112,10 +112,10 @@ void build(int row, const Pieces& p, Report& report) {
 // Applies the command of a row to its argument text; returns the message
 // when the command is rejected.
 std::string_view apply(int row, const Pieces& p, Report& report, PrinterPageSetup& printer,
-                       std::string_view folder, std::string& message) {
+                       std::string_view folder, bool name_as_written, std::string& message) {
   if (row < 0 || kCommands[row].takes == Takes::Nothing) return kMsgUnrecognized;
   const CommandRule& rule = kCommands[row];
-  if (rule.check == Check::File) return picture(p, report, folder, message);
+  if (rule.check == Check::File) return picture(p, report, folder, name_as_written, message);
   const std::string_view failed = failed_check(rule, p);
   if (!failed.empty()) return failed;
   if (rule.takes == Takes::PageSetup) set_page(report, printer, p);
@@ -149,7 +149,7 @@ std::string picture_in_folder(std::string_view text, std::string_view folder) {
 }
 
 void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::string_view comm,
-                 std::string_view picture_folder) {
+                 std::string_view picture_folder, bool name_as_written) {
   const std::string_view t = trim_blanks(comm);
   const auto open = t.find('(');
   if (open == std::string_view::npos) {
@@ -167,7 +167,8 @@ void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::stri
   const Pieces pieces(r.substr(0, r.size() - 1));
   std::string message_buffer;
   const std::string_view message =
-      apply(command_row(word), pieces, report, printer, picture_folder, message_buffer);
+      apply(command_row(word), pieces, report, printer, picture_folder, name_as_written,
+            message_buffer);
   if (!message.empty()) reject(report, n, comm, message);
 }
 

@@ -21,10 +21,13 @@ std::string missing_file_message(std::string_view name);
 // end) to the report, or appends one error entry. SETPAGE also turns the
 // printer and reads its page size into the report's paper size. A relative
 // PICTURE name is taken in picture_folder when it is not empty (the folder
-// of the report file that holds the command), and stored with that folder
-// in front, so that the picture is found wherever the report goes.
+// of the report file that holds the command, or the folder a client sent),
+// and stored with that folder in front, so that the picture is found
+// wherever the report goes. A missing picture's message names the file as
+// looked for, folder and all; with name_as_written, as the command wrote
+// it (a client's folder is no part of what its user wrote).
 void PVW_command(Report& report, PrinterPageSetup& printer, int32_t n, std::string_view comm,
-                 std::string_view picture_folder = {});
+                 std::string_view picture_folder = {}, bool name_as_written = false);
 
 // Whether a PICTURE name names an existing regular file: a folder, a FIFO
 // or a device is no picture. Relative names are taken from the current

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "send_status.h"
 #include "server_start.h"
+#include "wire/wire_format.h"
 
 namespace vurna::send {
 
@@ -103,14 +105,38 @@ int open_conversation(vurna_client* c, const SendOptions& opt) {
   }
 }
 
-int send_and_close(vurna_client* c, const CommandList& commands) {
+// Each source's folder goes with its commands. A folder that cannot go on
+// the wire (a line end in its name) leaves its relative picture names to
+// VURNA's own folder, which is said at the first such name.
+int send_and_close(vurna_client* c, const CommandList& commands, bool print_window) {
   vurna_status s = VURNA_OK;
+  auto run = commands.folders().begin();
+  size_t n = 0;
+  std::string unsent;  // why the folder in force could not be sent
   commands.for_each([&](std::string_view command) {
+    for (; run != commands.folders().end() && run->first == n; ++run) {
+      unsent.clear();
+      if (vurna_set_picture_folder(c, run->folder.c_str()) == VURNA_OK) continue;
+      unsent = vurna_error(c);
+      vurna_set_picture_folder(c, "");
+    }
+    ++n;
+    if (!unsent.empty() && vurna::wire::needs_folder(command)) {
+      std::fprintf(stderr,
+                   "vurna-send: warning: command %zu names a picture by a relative name, but its "
+                   "folder cannot be sent (%s); VURNA looks for it in its own working folder\n",
+                   n, unsent.c_str());
+      unsent.clear();
+    }
     s = vurna_exec_n(c, command.data(), command.size());
     return s == VURNA_OK;
   });
-  if (s == VURNA_OK) s = vurna_close(c, nullptr);
-  return s == VURNA_OK ? kOk : library_failure(c, s);
+  int window = -1;
+  if (s == VURNA_OK) s = print_window ? vurna_close_numbered(c, nullptr, &window) : vurna_close(c, nullptr);
+  if (s != VURNA_OK) return library_failure(c, s);
+  if (print_window && (std::printf("%d\n", window) < 0 || std::fflush(stdout) != 0))
+    return fail(kOsErr, "cannot write the window's number on standard output");
+  return kOk;
 }
 
 }  // namespace vurna::send

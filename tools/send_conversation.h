@@ -19,7 +19,8 @@ int exit_status(vurna_status status);
 int open_conversation(vurna_client* c, const SendOptions& opt);
 
 // Sends every command and closes the conversation; kOk when VURNA
-// confirmed them all.
-int send_and_close(vurna_client* c, const CommandList& commands);
+// confirmed them all. With print_window, the window's number then goes to
+// standard output.
+int send_and_close(vurna_client* c, const CommandList& commands, bool print_window = false);
 
 }  // namespace vurna::send

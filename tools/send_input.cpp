@@ -45,8 +45,8 @@ InputResult stop(int status, bool send_what_was_read, std::string message) {
 // Takes the lines of one source into the list.
 class SourceReader {
  public:
-  SourceReader(CommandList& out, size_t max_bytes, std::string label, std::string folder)
-      : out_(out), max_bytes_(max_bytes), label_(std::move(label)), folder_(std::move(folder)) {}
+  SourceReader(CommandList& out, size_t max_bytes, std::string label)
+      : out_(out), max_bytes_(max_bytes), label_(std::move(label)) {}
 
   // One command; false once the input has to stop (result() says why).
   bool take(std::string_view bytes);
@@ -67,7 +67,6 @@ class SourceReader {
   CommandList& out_;
   size_t max_bytes_;
   std::string label_;
-  std::string folder_;
   long long line_no_ = 0;
   InputResult result_;
 };
@@ -76,8 +75,6 @@ bool SourceReader::take(std::string_view bytes) {
   std::string decoded;
   std::string_view text = bytes;
   if (!vurna::line_is_plain_utf8(bytes)) text = decoded = vurna::decode_line(bytes);
-  const std::optional<std::string> absolute = absolute_picture(text, folder_);
-  if (absolute) text = *absolute;
   if (text.size() > vurna::wire::kMaxCommandBytes) return too_long();
   if (out_.bytes() + text.size() + 1 > max_bytes_) {
     result_ = stop(kDataErr, false,
@@ -153,7 +150,8 @@ InputResult read_source(const Source& s, const std::string& cwd, CommandList& co
                         size_t max_bytes) {
   const bool std_in = !s.command && s.text == "-";
   const std::string label = s.command ? "-c" : std_in ? "standard input" : s.text;
-  SourceReader reader(commands, max_bytes, label, source_folder(!s.command, s.text, cwd));
+  SourceReader reader(commands, max_bytes, label);
+  commands.start_folder(source_folder(!s.command, s.text, cwd));
   if (s.command) {
     if (reader.take(s.text)) return {};
     return reader.result();

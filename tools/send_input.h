@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "send_options.h"
@@ -18,6 +19,9 @@ inline constexpr size_t kMaxInputBytes = size_t{256} << 20;
 class CommandList {
  public:
   void add(std::string_view command);
+  // The folder in which the relative PICTURE names of the commands added
+  // from now on are taken ("" for none known).
+  void start_folder(std::string folder) { folders_.push_back({count_, std::move(folder)}); }
   size_t count() const { return count_; }
   // Command bytes held, one line end each included.
   size_t bytes() const { return bytes_; }
@@ -26,10 +30,18 @@ class CommandList {
   template <typename F>
   bool for_each(F&& f) const;
 
+  struct FolderRun {
+    size_t first = 0;  // the 0-based number of its first command
+    std::string folder;
+  };
+  // In the order of their commands.
+  const std::vector<FolderRun>& folders() const { return folders_; }
+
  private:
   std::vector<std::string> chunks_;  // commands, each ended by LF
   size_t count_ = 0;
   size_t bytes_ = 0;
+  std::vector<FolderRun> folders_;
 };
 
 template <typename F>
@@ -53,9 +65,10 @@ struct InputResult {
 
 // Reads the sources in order into commands: -c commands as given, files
 // and standard input line by line (a leading UTF-8 byte-order mark
-// dropped, lines that are not UTF-8 taken as Windows-1252), with relative
-// PICTURE names made absolute. Stops at the first source that fails, or
-// when the commands would pass max_bytes.
+// dropped, lines that are not UTF-8 taken as Windows-1252), each source's
+// folder noted for relative PICTURE names (the file's folder, else the
+// working folder). Stops at the first source that fails, or when the
+// commands would pass max_bytes.
 InputResult read_sources(const std::vector<Source>& sources, CommandList& commands,
                          size_t max_bytes = kMaxInputBytes);
 

@@ -20,9 +20,10 @@ const char* const kSendHelp =
     "                         standard input is read. Lines are UTF-8, or\n"
     "                         Windows-1252 when not valid UTF-8 (UTF-16 after a\n"
     "                         UTF-16 byte-order mark); CR LF, LF and a lone CR\n"
-    "                         end a line. A relative PICTURE name is\n"
-    "                         made absolute against the file's folder (the\n"
-    "                         working folder for -c and standard input).\n"
+    "                         end a line. A relative PICTURE name is taken\n"
+    "                         in the file's folder (the working folder for -c\n"
+    "                         and standard input); the command is sent as\n"
+    "                         written.\n"
     "  -c, --command=COMMAND  send COMMAND (may be repeated; commands and files\n"
     "                         are sent in the order given).\n"
     "  -w, --wait=SECONDS     while another conversation is open, retry for up\n"
@@ -36,6 +37,9 @@ const char* const kSendHelp =
     "                         autostart does: no message boxes) and wait (up to\n"
     "                         30 s) until it answers; when it ends at once, its\n"
     "                         reason is told.\n"
+    "      --print-window     once VURNA confirmed every command, print the\n"
+    "                         number of the window the report went to, as its\n"
+    "                         title shows it (0: the user closed it already).\n"
     "  -h, --help             show this text.\n"
     "      --version          show the version.\n"
     "  --                     end of options: every argument after it is a FILE.\n"
@@ -67,12 +71,14 @@ namespace {
 
 constexpr int kStart = 256;
 constexpr int kVersion = 257;
+constexpr int kPrintWindow = 258;
 
 const option kLongOptions[] = {
     {"command", required_argument, nullptr, 'c'},
     {"wait", required_argument, nullptr, 'w'},
     {"timeout", required_argument, nullptr, 't'},
     {"start", no_argument, nullptr, kStart},
+    {"print-window", no_argument, nullptr, kPrintWindow},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -155,6 +161,7 @@ Parsed parse_send_options(int argc, char** argv, SendOptions& opt, std::string& 
                                   attached_value(argv) + "' (seconds from 0 to 2000000)");
         break;
       case kStart: opt.start = true; break;
+      case kPrintWindow: opt.print_window = true; break;
       case 'h': return Parsed::Help;
       case kVersion: return Parsed::Version;
       case ':': return usage(error, "option '" + option_text(argv, optopt) + "' needs a value");

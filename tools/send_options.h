@@ -18,6 +18,7 @@ struct SendOptions {
   double wait_seconds = 0;
   double timeout_seconds = 0;  // 0: no limit
   bool start = false;
+  bool print_window = false;  // the window's number on standard output
 };
 
 enum class Parsed { Run, Help, Version, Usage };

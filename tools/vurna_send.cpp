@@ -46,7 +46,7 @@ int run(const SendOptions& opt) {
   if (!c) return fail(kOsErr, "out of memory");
   if (vurna_set_timeout(c.get(), opt.timeout_seconds) != VURNA_OK) return fail(kUsage, vurna_error(c.get()));
   if (const int r = open_conversation(c.get(), opt); r != kOk) return r;
-  const int sent = send_and_close(c.get(), commands);
+  const int sent = send_and_close(c.get(), commands, opt.print_window);
   return sent != kOk ? sent : input.status;
 }
 

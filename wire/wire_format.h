@@ -5,8 +5,18 @@
 // byte-order mark is dropped.
 //
 //   client: OPEN <topic>        server: OK, or REFUSED <reason> and the end
+//   client: FOLDER <folder>     (no answer; after OPEN, any number of
+//                               times) the absolute folder, as bytes, in
+//                               which later PICTURE commands' relative
+//                               names are taken; without one, or after an
+//                               empty one, VURNA takes them in its own
+//                               working folder
 //   client: EXEC <command text> (no answer)
 //   client: CLOSE               server: OK <n>, n the EXEC messages received
+//   client: CLOSE WINDOW        server: OK <n> <w>, w the number of the
+//                               window the conversation filled, as its
+//                               title shows it ("(w) VURNA 1.0"); 0 when
+//                               the user closed that window meanwhile
 //   client: SHOW                server: OK, and the end (instead of OPEN: a
 //                               second vurna started from the desktop asks
 //                               the one that serves to bring its main
@@ -37,6 +47,9 @@ inline constexpr std::string_view kOpen = "OPEN";
 inline constexpr std::string_view kExec = "EXEC";
 inline constexpr std::string_view kClose = "CLOSE";
 inline constexpr std::string_view kShow = "SHOW";
+inline constexpr std::string_view kFolder = "FOLDER";
+// The word after CLOSE that asks for the window's number.
+inline constexpr std::string_view kWindow = "WINDOW";
 inline constexpr std::string_view kOk = "OK";
 inline constexpr std::string_view kRefused = "REFUSED";
 inline constexpr std::string_view kError = "ERROR";
@@ -46,6 +59,8 @@ inline constexpr std::string_view kTopic = "System";
 using vurna::kMaxLineBytes;
 // Longest command an EXEC line can carry: the line less "EXEC ".
 inline constexpr size_t kMaxCommandBytes = kMaxLineBytes - kExec.size() - 1;
+// Longest folder a FOLDER line can carry.
+inline constexpr size_t kMaxFolderBytes = kMaxLineBytes - kFolder.size() - 1;
 
 // Reasons the server gives after REFUSED and ERROR.
 inline constexpr std::string_view kRefusedBusy = "busy";
@@ -61,17 +76,20 @@ inline constexpr std::string_view kErrorAlreadyOpen = "conversation already open
 inline constexpr std::string_view kErrorIdle = "idle";
 inline constexpr std::string_view kErrorTooMuch = "conversation too long";
 inline constexpr std::string_view kErrorNoMemory = "out of memory";
+// "ERROR bad folder: <why>" (folder_problem()).
+inline constexpr std::string_view kErrorBadFolder = "bad folder";
 // A VURNA started for a caller that cannot serve: "ERROR no display: ...",
 // "ERROR already served: ...", "ERROR no service: ...".
 inline constexpr std::string_view kErrorNoDisplay = "no display";
 inline constexpr std::string_view kErrorAlreadyServed = "already served";
 inline constexpr std::string_view kErrorNoService = "no service";
 
-enum class MessageKind { Open, Exec, Close, Show, Blank, Unknown };
+enum class MessageKind { Open, Exec, Folder, Close, Show, Blank, Unknown };
 
 struct Message {
   MessageKind kind = MessageKind::Unknown;
-  // OPEN: the topic; EXEC: the command text exactly as sent.
+  // OPEN: the topic; EXEC: the command text exactly as sent; FOLDER: the
+  // folder's bytes; CLOSE: "" or kWindow.
   std::string_view text;
 };
 
@@ -83,15 +101,31 @@ Message parse_message(std::string_view line);
 // Whether the topic is served (compared without regard to case).
 bool topic_served(std::string_view topic);
 
+// Why a folder cannot be sent or taken ("" when it can): it must be an
+// absolute path ("/..."), without a NUL byte, a CR or a LF, and fit in a
+// line; or empty, which takes back the folder sent before. Its bytes need
+// not be UTF-8: a folder is the file system's name.
+std::string folder_problem(std::string_view folder);
+
+// Whether a command may name a picture by a relative name, so that the
+// folder of the client has to be known first: a PICTURE command (any case,
+// blanks around) whose argument does not start with '/'. A client sends
+// its folder before the first such command, and no FOLDER at all for a
+// report without one (which any VURNA takes).
+bool needs_folder(std::string_view command);
+
 // The client's messages, each with its line end, appended to out. The
-// caller keeps line ends out of the topic and the command.
+// caller keeps line ends out of the topic and the command, and checks the
+// folder with folder_problem().
 void append_open(std::string& out, std::string_view topic);
 void append_exec(std::string& out, std::string_view command);
-void append_close(std::string& out);
+void append_folder(std::string& out, std::string_view folder);
+void append_close(std::string& out, bool ask_window = false);
 void append_show(std::string& out);
 
 std::string answer_ok();
 std::string answer_ok_count(int64_t n);
+std::string answer_ok_count_window(int64_t n, int64_t window);
 std::string answer_refused(std::string_view reason);
 std::string answer_error(std::string_view reason);
 
@@ -100,11 +134,13 @@ enum class AnswerKind { Ok, OkCount, Refused, Error, Unknown };
 struct Answer {
   AnswerKind kind = AnswerKind::Unknown;
   int64_t count = -1;       // OkCount: the number after OK (digits only)
+  int64_t window = -1;      // OkCount after CLOSE WINDOW: the second number
   std::string_view reason;  // Refused, Error: the text after the word
 };
 
 // Reads one answer line (without its line end): "OK", "OK <n>",
-// "REFUSED <reason>", "ERROR <reason>"; anything else is Unknown.
+// "OK <n> <w>", "REFUSED <reason>", "ERROR <reason>"; anything else is
+// Unknown.
 Answer parse_answer(std::string_view line);
 
 // Cuts a byte stream into lines, with the bound above, by the line-end rule

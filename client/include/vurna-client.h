@@ -100,6 +100,20 @@ VURNA_CLIENT_API vurna_status vurna_set_timeout(vurna_client *c, double seconds)
  * another conversation is open. */
 VURNA_CLIENT_API vurna_status vurna_open(vurna_client *c, const char *topic);
 
+/* The folder in which VURNA takes the relative file names of the later
+ * PICTURE commands sent on this handle, as fopen() takes a relative name:
+ * by default the process's working folder at the time the command is sent.
+ * folder: an absolute path (its bytes need not be UTF-8); NULL goes back
+ * to the working folder; "" sends no folder, and VURNA takes the names in
+ * its own working folder. May be called at any time; it holds for the
+ * later conversations too. The folder goes to VURNA (a FOLDER message)
+ * only before the first such command and when it has changed, so a report
+ * without relative picture names reaches a VURNA older than this library
+ * as before. VURNA_MISUSE for a relative folder or one holding a NUL byte,
+ * CR or LF; VURNA_TOO_LONG when it does not fit in one line; the folder in
+ * force then stays. */
+VURNA_CLIENT_API vurna_status vurna_set_picture_folder(vurna_client *c, const char *folder);
+
 /* Sends one printer command, such as "PRINT(Total due)". Commands are
  * buffered and VURNA does not answer them; a rejected command shows in the
  * window's error list, not here. */
@@ -112,9 +126,20 @@ VURNA_CLIENT_API vurna_status vurna_exec_n(vurna_client *c, const char *command,
  * number of commands VURNA confirmed, -1 when it confirmed none. */
 VURNA_CLIENT_API vurna_status vurna_close(vurna_client *c, long long *confirmed);
 
+/* Closes the conversation as vurna_close() does, and asks VURNA for the
+ * number of the window the conversation filled: the number its title
+ * shows, "(2) VURNA 1.0" for 2, by which a person finds it; it changes
+ * when the user closes a window before it. window (may be NULL) receives
+ * it, 0 when the user closed that window while the conversation was open,
+ * -1 when VURNA gave none. A VURNA older than this call answers
+ * VURNA_BAD_ANSWER ("ERROR unknown message"); it has kept the commands and
+ * shows the window all the same. */
+VURNA_CLIENT_API vurna_status vurna_close_numbered(vurna_client *c, long long *confirmed,
+                                                   int *window);
+
 /* What the last failed call met, in one line; "" after a success. */
 VURNA_CLIENT_API const char *vurna_error(const vurna_client *c);
-/* The server's last answer line ("OK", "OK 3", "REFUSED busy", "ERROR
+/* The server's last answer line ("OK", "OK 3", "OK 3 2", "REFUSED busy", "ERROR
  * line too long" ...), without its line end; "" when there was none. */
 VURNA_CLIENT_API const char *vurna_answer(const vurna_client *c);
 /* The commands sent in the current or last conversation. */

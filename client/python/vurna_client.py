@@ -36,13 +36,17 @@ Text = Union[str, bytes, bytearray]
 
 # A line of 1 MiB on the wire less the "EXEC " before the command.
 MAX_COMMAND_BYTES = 1048571
+# The same for the folder of a FOLDER message, less its "FOLDER ".
+_MAX_FOLDER_BYTES = 1048569
 TOPIC = "System"
 _SERVICE = "VURNA"
 # The wire's messages and answers (the C library takes them from VURNA's
 # wire module; a test holds these equal to it).
 _OPEN = b"OPEN"
 _EXEC = b"EXEC"
+_FOLDER = b"FOLDER"
 _CLOSE = b"CLOSE"
+_WINDOW = b"WINDOW"
 _OK = "OK"
 _REFUSED = "REFUSED"
 _ERROR = "ERROR"
@@ -154,13 +158,20 @@ def unsafe_folder_reason(folder: str, st: os.stat_result, uid: int) -> str:
     return ""
 
 
-def _confirmed_count(answer: str) -> int:
-    """The n of an "OK <n>" answer (ASCII digits only), else -1."""
+def _digits(text: str) -> bool:
+    return bool(text) and all("0" <= c <= "9" for c in text)
+
+
+def _confirmed_count(answer: str) -> Tuple[int, int]:
+    """The n and w of an "OK <n>" or "OK <n> <w>" answer (ASCII digits
+    only), -1 for each that is not there."""
     prefix = _OK + " "
-    digits = answer[len(prefix):]
-    if answer.startswith(prefix) and digits and all("0" <= c <= "9" for c in digits):
-        return int(digits)
-    return -1
+    if not answer.startswith(prefix):
+        return -1, -1
+    numbers = answer[len(prefix):].split(" ")
+    if len(numbers) > 2 or not all(_digits(n) for n in numbers):
+        return -1, -1
+    return int(numbers[0]), int(numbers[1]) if len(numbers) == 2 else -1
 
 
 def _check_folder(folder: str) -> None:
@@ -246,6 +257,28 @@ def _reach(folder: str, timeout: Optional[float]) -> "Client":
     return Client(sock, timeout)
 
 
+def _needs_folder(command: bytes) -> bool:
+    """Whether a command may name a picture by a relative name: a PICTURE
+    command (any case, blanks around) whose argument does not start with
+    '/'. The folder goes to VURNA before the first such command only."""
+    text = command.strip(b" ")
+    word, paren, rest = text.partition(b"(")
+    return bool(paren) and word.upper() == b"PICTURE" and not rest.startswith(b"/")
+
+
+def _folder_problem(folder: bytes) -> str:
+    if len(folder) > _MAX_FOLDER_BYTES:
+        return ("a folder of %d bytes is longer than the %d bytes that fit in one line"
+                % (len(folder), _MAX_FOLDER_BYTES))
+    if folder and not folder.startswith(b"/"):
+        return "the folder is no absolute path (it must start with '/')"
+    if b"\0" in folder:
+        return "the folder holds a NUL byte"
+    if _has_line_end(folder):
+        return "the folder holds a line end (CR or LF)"
+    return ""
+
+
 def _has_line_end(data: bytes) -> bool:
     return b"\n" in data or b"\r" in data
 
@@ -272,6 +305,8 @@ class Client:
         self._out = bytearray()
         self.sent = 0
         self.answer = ""
+        self._picture_folder: Optional[bytes] = None  # None: the working folder
+        self._folder_sent = b""
 
     def __enter__(self) -> "Client":
         return self
@@ -307,6 +342,39 @@ class Client:
             raise BadAnswer("the server answered: " + self.answer, self.answer)
         raise BadAnswer("unexpected answer to OPEN: " + self.answer, self.answer)
 
+    def set_picture_folder(self, folder: Optional[Text]) -> None:
+        """The folder in which VURNA takes the relative file names of later
+        PICTURE commands, as open() takes a relative name: by default the
+        process's working folder when the command is sent. folder: an
+        absolute path (str, or bytes that need not be UTF-8); None goes back
+        to the working folder; "" sends none, and VURNA takes the names in
+        its own working folder. The folder goes to VURNA (a FOLDER message)
+        only before the first such command and when it has changed, so a
+        report without relative picture names reaches an older VURNA as
+        before. A relative folder raises Misuse, one too long TooLong."""
+        if folder is None:
+            self._picture_folder = None
+            return
+        data = _as_bytes(folder, "a folder")
+        problem = _folder_problem(data)
+        if problem:
+            raise (TooLong if len(data) > _MAX_FOLDER_BYTES else Misuse)(problem)
+        self._picture_folder = data
+
+    def _send_folder(self) -> None:
+        folder = self._picture_folder
+        if folder is None:
+            try:
+                folder = os.getcwdb()
+            except OSError:
+                folder = b""
+        if _folder_problem(folder):
+            folder = b""
+        if folder == self._folder_sent:
+            return
+        self._out += _FOLDER + b" " + folder + b"\n"
+        self._folder_sent = folder
+
     def exec(self, command: Text) -> None:
         """Sends one printer command (str, or bytes sent as they are); a
         command that with the "EXEC " before it is longer than the line
@@ -319,6 +387,8 @@ class Client:
         if len(data) > MAX_COMMAND_BYTES:
             raise TooLong("a command of %d bytes is longer than the %d bytes that fit in one "
                           "line; it was not sent" % (len(data), MAX_COMMAND_BYTES))
+        if _needs_folder(data):
+            self._send_folder()
         self._out += _EXEC + b" " + data + b"\n"
         self.sent += 1
         if len(self._out) >= _FLUSH_BYTES:
@@ -327,17 +397,33 @@ class Client:
     def close(self) -> int:
         """Closes the conversation; returns the number of commands VURNA
         confirmed. VURNA then shows the report in a new preview window."""
+        return self._close(False)[0]
+
+    def close_numbered(self) -> Tuple[int, int]:
+        """Closes the conversation as close() does and returns (confirmed,
+        window): window is the number the title of the window filled shows,
+        "(2) VURNA 1.0" for 2 (it changes when the user closes a window
+        before it), 0 when the user closed that window meanwhile. A VURNA
+        older than this call raises BadAnswer ("ERROR unknown message") and
+        has kept the commands all the same."""
+        return self._close(True)
+
+    def _close(self, ask_window: bool) -> Tuple[int, int]:
         if self._state != "open":
             raise Misuse("no conversation is open")
-        self._out += _CLOSE + b"\n"
+        self._out += _CLOSE + (b" " + _WINDOW if ask_window else b"") + b"\n"
         self._exchange("at CLOSE")
         self.abandon()
-        confirmed = _confirmed_count(self.answer)
-        if confirmed == self.sent:
-            return confirmed
-        if confirmed >= 0 or self.answer.startswith(_ERROR + " "):
+        confirmed, window = _confirmed_count(self.answer)
+        if confirmed == self.sent and (window >= 0) == ask_window:
+            return confirmed, window
+        if confirmed >= 0 and confirmed != self.sent:
             raise BadAnswer("sent %d commands, the server answered: %s"
                             % (self.sent, self.answer), self.answer)
+        if self.answer.startswith(_ERROR + " "):
+            raise BadAnswer("the server answered: " + self.answer +
+                            (" (a VURNA that gives no window numbers)" if ask_window else ""),
+                            self.answer)
         raise BadAnswer("unexpected answer to CLOSE: " + self.answer, self.answer)
 
     def _flush(self, during: str) -> None:

@@ -120,6 +120,40 @@ TEST_F(CommandLineMode, CommandLinesAgainstShownDeletedAndExitStatus) {
   }
 }
 
+// A path is bytes: a file and a folder whose names are no valid UTF-8
+// open, read and go on "/D" exactly; the window keeps those bytes, and the
+// messages show them by the text rule of report lines.
+TEST_F(CommandLineMode, PathsThatAreNoUtf8OpenAndDeleteExactly) {
+  const std::string folder = dir_ + "/d\xe9p";
+  std::filesystem::create_directories(folder);
+  const std::string job = report("d\xe9p/r\xe9port.VRN", kReport);
+  QTimer poll;
+  std::string kept;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    F_PRINT* w = main_->window_list().window_by_number(1);
+    if (w == nullptr || !w->isVisible()) return;
+    poll.stop();
+    kept = w->report_file();
+    seen_items_ = w->report().item_count();
+    w->close();
+  });
+  poll.start(10);
+  EXPECT_EQ(main_->start(read_command_line({job + "/D"})), F_VURNA::Outcome::Ended);
+  EXPECT_EQ(main_->exit_status(), kExitOk);
+  EXPECT_EQ(kept, job);
+  EXPECT_EQ(seen_items_, 2);
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_FALSE(std::filesystem::exists(job));
+
+  // Missing, with "/D" cut off: the message names the path as given, the
+  // bytes that are no UTF-8 read as Windows-1252.
+  EXPECT_EQ(main_->start(read_command_line({folder + "/NONE.VRN/D"})), F_VURNA::Outcome::Ended);
+  EXPECT_EQ(main_->exit_status(), kExitNotShown);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text,
+            QString::fromStdString("File '" + dir_ + "/d\u00e9p/NONE.VRN' does not exist ! ......"));
+}
+
 TEST_F(CommandLineMode, ShowsTheFileModallyAndKeepsItWithoutSlashD) {
   const std::string job = report("JOB1.VRN", kReport);
   EXPECT_EQ(start_and_close(job), F_VURNA::Outcome::Ended);

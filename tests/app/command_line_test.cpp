@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,4 +135,23 @@ TEST_F(CommandLineFiles, DeleteRemovesAFileAndToleratesAMissingOne) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_));
   // A file the system will not delete says why.
   EXPECT_NE(delete_report_file("/proc/version"), "");
+}
+
+// The systemd unit that socket activation starts: every status with which
+// vurna ends after it has answered its callers and cleaned up counts as
+// success, or the socket would meet its trigger limit and stop the service
+// for the session.
+TEST(ServiceUnit, CleanEndsAfterAnsweringTheCallersAreSuccess) {
+  std::ifstream unit(VURNA_SERVICE_UNIT);
+  ASSERT_TRUE(unit) << VURNA_SERVICE_UNIT;
+  std::set<int> success;
+  int lines = 0;
+  for (std::string line; std::getline(unit, line);) {
+    if (!line.starts_with("SuccessExitStatus=")) continue;
+    ++lines;
+    std::istringstream words(line.substr(line.find('=') + 1));
+    for (int status = 0; words >> status;) success.insert(status);
+  }
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(success, (std::set<int>{kExitNoDisplay, kExitAlreadyServed, kExitNoService}));
 }

@@ -1,12 +1,15 @@
 // The conversation service end to end: real sockets, real vurna-send, real
 // preview windows on the offscreen platform.
 #include <QApplication>
+#include <QDir>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <csignal>
+#include <filesystem>
+#include <string>
 
 #include "app/conversation_intake.h"
 #include "app/window_list.h"
@@ -14,6 +17,7 @@
 #include "preview/f_print.h"
 #include "report/command.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -197,6 +201,12 @@ TEST_F(Conversation, BadLinesGetErrorAndCloseTheConversationKeepingWhatArrived) 
       {"an unknown message", "EXEC PRINT(kept)\nHELLO\nEXEC PRINT(after)\n",
        "ERROR unknown message", 1},
       {"a second opening", "OPEN System\n", "ERROR conversation already open", 0},
+      {"a relative folder", "EXEC PRINT(kept)\nFOLDER jobs\nEXEC PRINT(after)\n",
+       "ERROR bad folder: the folder is no absolute path (it must start with '/')", 1},
+      {"a folder with a NUL byte", QByteArray("FOLDER /a\0b\nEXEC PRINT(after)\n", 26),
+       "ERROR bad folder: the folder holds a NUL byte", 0},
+      // A line feed ends the line: what follows it is no message.
+      {"a folder with a line feed", "FOLDER /a\nb\nEXEC PRINT(after)\n", "ERROR unknown message", 0},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -221,6 +231,7 @@ TEST_F(Conversation, WrongOpeningsAreAnsweredAndOpenNoWindow) {
       {"an unknown topic", "OPEN Topics\n", "REFUSED unknown topic"},
       {"a command first", "EXEC PAGE\n", "ERROR no conversation open"},
       {"a close first", "CLOSE\n", "ERROR no conversation open"},
+      {"a folder first", "FOLDER /tmp\n", "ERROR no conversation open"},
       {"an unknown message", "HELLO\n", "ERROR unknown message"},
       {"a line over the bound", QByteArray(1024 * 1024 + 2, 'x'), "ERROR line too long"},
   };
@@ -233,6 +244,50 @@ TEST_F(Conversation, WrongOpeningsAreAnsweredAndOpenNoWindow) {
   }
   EXPECT_EQ(windows().window_count(), 0);
   EXPECT_FALSE(main_->intake().conversation_open());
+}
+
+// FOLDER: relative picture names are taken in the client's folder, whatever
+// bytes it holds (a comma, no UTF-8), while the error list names them as
+// the client wrote them. A client without FOLDER keeps VURNA's own working
+// folder for them.
+TEST_F(Conversation, RelativePicturesAreTakenInTheClientsFolder) {
+  TempFolder dir("vurna-folder");
+  const std::string comma = dir.str() + "/jobs, 2026", latin = dir.str() + "/d\xe9p";
+  for (const std::string& f : {comma, latin}) {
+    std::filesystem::create_directories(f);
+    write_picture(f + "/logo.png");
+  }
+  write_picture(dir.str() + "/own.png");
+  RawClient client(socket());
+  client.send(QByteArray::fromStdString("OPEN System\nFOLDER " + comma + "\nEXEC PICTURE(logo.png)\n" +
+                                        "EXEC PICTURE(gone.png)\nEXEC PICTURE(/nowhere/x.png)\n" +
+                                        "FOLDER " + latin + "\nEXEC PICTURE(logo.png)\nCLOSE\n"));
+  EXPECT_EQ(client.answer(), "OK");
+  EXPECT_EQ(client.answer(), "OK 4");
+  ASSERT_TRUE(idle());
+  const Report& report = window(1)->report();
+  ASSERT_EQ(report.item_count(), 2);
+  EXPECT_EQ(std::string(report.item(1).arg1), comma + "/logo.png");
+  EXPECT_EQ(std::string(report.item(2).arg1), latin + "/logo.png");
+  ASSERT_EQ(report.error_count(), 2);
+  EXPECT_EQ(report.error(1).line_text, "(2)   PICTURE(gone.png)");
+  EXPECT_EQ(report.error(1).message, "Can not find file 'gone.png'");
+  EXPECT_EQ(report.error(2).message, "Can not find file '/nowhere/x.png'");
+
+  // Without FOLDER: VURNA's working folder, as before there was one.
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.str())));
+  RawClient old(socket());
+  old.send("OPEN System\nEXEC PICTURE(own.png)\nEXEC PICTURE(logo.png)\nCLOSE\n");
+  EXPECT_EQ(old.answer(), "OK");
+  EXPECT_EQ(old.answer(), "OK 2");
+  ASSERT_TRUE(idle());
+  QDir::setCurrent(before);
+  const Report& own = window(2)->report();
+  ASSERT_EQ(own.item_count(), 1);
+  EXPECT_EQ(std::string(own.item(1).arg1), "own.png");
+  ASSERT_EQ(own.error_count(), 1);
+  EXPECT_EQ(own.error(1).message, "Can not find file 'logo.png'");
 }
 
 TEST_F(Conversation, IdleConnectionIsClosedAsAtClose) {

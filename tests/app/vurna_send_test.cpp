@@ -11,6 +11,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -336,6 +338,52 @@ TEST_F(VurnaSend, RelativePicturesAreFoundBesideTheReportWhereverTheServerRuns) 
     EXPECT_EQ(report.error_count(), 0);
     EXPECT_EQ(texts(report), (std::vector<std::string>{absolute}));
   }
+}
+
+// The report's folder goes to VURNA as bytes, the commands as written: a
+// comma or bytes that are no UTF-8 in the folder still find the picture,
+// and the error list names a missing one as the report does. A folder
+// with a line feed cannot go on the wire: vurna-send says so. With
+// --print-window the window's number comes out.
+TEST_F(VurnaSend, ReportsInAnyFolderFindTheirPicturesAsWritten) {
+  QTemporaryDir dir;
+  const std::string root = QFile::encodeName(dir.path()).toStdString();
+  const std::string report = "SETPAGE(80,60,VERTICAL)\r\nPICTURE(logo.png)\r\nPICTURE(gone.png)\r\n";
+  for (const std::string name : {"jobs, 2026", "d\xe9p", "a\nb"}) {
+    std::filesystem::create_directories(root + "/" + name);
+    write_picture(root + "/" + name + "/logo.png");
+    std::ofstream(root + "/" + name + "/pic.VRN", std::ios::binary) << report;
+  }
+  // Arguments that are no UTF-8 go through the shell's printf.
+  const ProcessResult comma =
+      run_send({"--print-window", QString::fromStdString(root + "/jobs, 2026/pic.VRN")});
+  const ProcessResult latin = run_process(
+      "/bin/sh", {"-c", "exec \"$0\" --print-window \"$(printf '%s/d\\351p/pic.VRN' \"$1\")\"",
+                  send_program(), dir.path()});
+  const ProcessResult newline = run_send({QString::fromStdString(root + "/a\nb/pic.VRN")});
+  ASSERT_EQ(comma.exit_code, 0) << comma.err.toStdString();
+  EXPECT_EQ(comma.out, "1\n");
+  ASSERT_EQ(latin.exit_code, 0) << latin.err.toStdString();
+  EXPECT_EQ(latin.out, "2\n");
+  EXPECT_TRUE(latin.err.isEmpty()) << latin.err.toStdString();
+  ASSERT_EQ(newline.exit_code, 0) << newline.err.toStdString();
+  EXPECT_TRUE(newline.out.isEmpty());
+  EXPECT_EQ(newline.err.toStdString(),
+            "vurna-send: warning: command 2 names a picture by a relative name, but its folder "
+            "cannot be sent (the folder holds a line end (CR or LF)); VURNA looks for it in its "
+            "own working folder\n");
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(windows().window_count(), 3);
+  EXPECT_EQ(texts(window(1)->report()), (std::vector<std::string>{root + "/jobs, 2026/logo.png"}));
+  EXPECT_EQ(texts(window(2)->report()), (std::vector<std::string>{root + "/d\xe9p/logo.png"}));
+  EXPECT_EQ(texts(window(3)->report()), (std::vector<std::string>{}));
+  for (int n : {1, 2}) {
+    const Report& r = window(n)->report();
+    ASSERT_EQ(r.error_count(), 1) << n;
+    EXPECT_EQ(r.error(1).line_text, "(3)   PICTURE(gone.png)");
+    EXPECT_EQ(r.error(1).message, "Can not find file 'gone.png'");
+  }
+  EXPECT_EQ(window(3)->report().error(1).message, "Can not find file 'logo.png'");
 }
 
 namespace {

@@ -11,14 +11,18 @@
 namespace vurna::test {
 
 struct Step {
-  std::string call;                // timeout, connect, open, exec, close
-  std::optional<std::string> arg;  // timeout: seconds; connect: folder; open: topic; exec: command
+  // timeout, connect, open, exec, close, picture_folder, close_numbered
+  std::string call;
+  // timeout: seconds; connect: folder; open: topic; exec: command;
+  // picture_folder: the folder's bytes (nothing: the working folder)
+  std::optional<std::string> arg;
 };
 
 struct StepResult {
   std::string status;                  // "ok", "busy", ... as vurna_status_name gives
   std::string error;                   // one line; "" after a success
   std::optional<long long> confirmed;  // close only
+  std::optional<long long> window;     // close_numbered only
   std::string answer;                  // the server's last answer line
 };
 

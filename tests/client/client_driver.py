@@ -28,6 +28,11 @@ def run(client, call, arg):
         return client, None
     if call == "close":
         return client, client.close()
+    if call == "close_numbered":
+        return client, client.close_numbered()
+    if call == "picture_folder":
+        client.set_picture_folder(arg)
+        return client, None
     raise SystemExit("unknown call " + call)
 
 
@@ -35,9 +40,14 @@ def main():
     client = None
     for line in sys.stdin:
         step = json.loads(line)
-        result = {"status": "ok", "error": "", "confirmed": None, "answer": ""}
+        result = {"status": "ok", "error": "", "confirmed": None, "window": None, "answer": ""}
+        arg = step.get("arg")
+        if step["call"] == "picture_folder" and "hex" in step:
+            arg = bytes.fromhex(step["hex"])
         try:
-            client, confirmed = run(client, step["call"], step.get("arg"))
+            client, confirmed = run(client, step["call"], arg)
+            if isinstance(confirmed, tuple):
+                confirmed, result["window"] = confirmed
             result["confirmed"] = confirmed
         except vurna_client.Error as e:
             result["status"] = e.status

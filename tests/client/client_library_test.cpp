@@ -28,6 +28,8 @@ Step connect_to(std::optional<std::string> folder = std::nullopt) { return {"con
 Step open_topic(std::optional<std::string> topic = std::nullopt) { return {"open", topic}; }
 Step exec(std::string command) { return {"exec", command}; }
 Step close_it() { return {"close", std::nullopt}; }
+Step close_numbered() { return {"close_numbered", std::nullopt}; }
+Step picture_folder(std::optional<std::string> folder) { return {"picture_folder", folder}; }
 
 std::vector<std::string> statuses(const std::vector<StepResult>& results) {
   std::vector<std::string> out;
@@ -100,6 +102,63 @@ TEST_P(ClientLibrary, MisusedCallsAndOverLongCommandsSendNothingAndTheConversati
   EXPECT_EQ(report.item(1).arg1, "kept");
   EXPECT_EQ(report.item(2).arg1.size(), VURNA_MAX_COMMAND_BYTES - 7);
   EXPECT_EQ(report.error_count(), 0);
+}
+
+// The folder a program sets goes to VURNA before the first relative
+// picture name: a comma in it, bytes that are no UTF-8 reach the file; the
+// command and the error list keep the name as written. A folder that
+// cannot go on the wire is refused and the one in force stays.
+TEST_P(ClientLibrary, RelativePicturesAreTakenInTheFolderSetAndNamedAsWritten) {
+  QTemporaryDir dir;
+  const std::string root = QFile::encodeName(dir.path()).toStdString();
+  const std::string comma = root + "/jobs, 2026", latin = root + "/d\xe9p";
+  for (const std::string& f : {comma, latin}) {
+    std::filesystem::create_directories(f);
+    write_picture(f + "/logo.png");
+  }
+  const auto r = run({connect_to(), picture_folder(comma), open_topic(), exec("PRINT(no folder yet)"),
+                      exec("PICTURE(logo.png)"), exec("PICTURE(gone.png)"), picture_folder("/a\nb"),
+                      picture_folder("jobs"), picture_folder(latin), exec("PICTURE(logo.png)"),
+                      picture_folder(""), exec("PICTURE(logo.png)"), close_it()});
+  EXPECT_EQ(statuses(r), (std::vector<std::string>{"ok", "ok", "ok", "ok", "ok", "ok", "misuse",
+                                                    "misuse", "ok", "ok", "ok", "ok", "ok"}))
+      << all_errors(r);
+  EXPECT_EQ(r[6].error, "the folder holds a line end (CR or LF)");
+  EXPECT_EQ(r[7].error, "the folder is no absolute path (it must start with '/')");
+  EXPECT_EQ(r[12].confirmed, 5);
+  ASSERT_TRUE(idle());
+  const Report& report = window(1)->report();
+  EXPECT_EQ(texts(report), (std::vector<std::string>{"no folder yet", comma + "/logo.png",
+                                                     latin + "/logo.png"}));
+  ASSERT_EQ(report.error_count(), 2);
+  EXPECT_EQ(report.error(1).line_text, "(3)   PICTURE(gone.png)");
+  EXPECT_EQ(report.error(1).message, "Can not find file 'gone.png'");
+  // "" sends no folder: VURNA's own working folder holds no logo.png.
+  EXPECT_EQ(report.error(2).message, "Can not find file 'logo.png'");
+}
+
+// A program that asks learns the number of the window its report went to,
+// the number the window's title shows.
+TEST_P(ClientLibrary, CloseNumberedGivesTheWindowsNumberAsItsTitleShowsIt) {
+  const auto first = run({connect_to(), open_topic(), exec("PRINT(one)"), close_it()});
+  ASSERT_EQ(statuses(first), std::vector<std::string>(4, "ok")) << all_errors(first);
+  const auto r = run({connect_to(), open_topic(), exec("PRINT(two)"), exec("BOGUS(2)"),
+                      close_numbered(), close_numbered()});
+  EXPECT_EQ(statuses(r), (std::vector<std::string>{"ok", "ok", "ok", "ok", "ok", "misuse"}))
+      << all_errors(r);
+  EXPECT_EQ(r[4].confirmed, 2);
+  EXPECT_EQ(r[4].window, 2);
+  EXPECT_EQ(r[4].answer, "OK 2 2");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(window(2)->windowTitle(), "(2) VURNA 1.0");
+  // Window 1 closed: the next report's window is number 2 again.
+  window(1)->close();
+  ASSERT_TRUE(wait_until([&] { return windows().window_count() == 1; }));
+  const auto again = run({connect_to(), open_topic(), close_numbered()});
+  ASSERT_EQ(statuses(again), std::vector<std::string>(3, "ok")) << all_errors(again);
+  EXPECT_EQ(again[2].window, 2);
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(window(2)->windowTitle(), "(2) VURNA 1.0");
 }
 
 TEST_P(ClientLibrary, EveryRefusalHasItsStatusAndReason) {

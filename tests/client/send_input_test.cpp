@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "wire/wire_format.h"
@@ -46,8 +47,8 @@ TEST(SendInput, LinesAsReportFilesHaveThem) {
        {"SETPAGE(80,60,VERTICAL)", "PAGE"}},
       {"Windows-1252 decided per line", "PRINT(caf\xC3\xA9)\nPRINT(caf\xE9)\n",
        {"PRINT(caf\xC3\xA9)", "PRINT(caf\xC3\xA9)"}},
-      {"relative picture made absolute, absolute kept", "PICTURE(logo.png)\nPICTURE(/l.png)",
-       {"PICTURE(" + dir.str() + "/logo.png)", "PICTURE(/l.png)"}},
+      {"pictures kept as written", "PICTURE(logo.png)\nPICTURE(/l.png)",
+       {"PICTURE(logo.png)", "PICTURE(/l.png)"}},
       {"empty file", "", {}},
       {"UTF-16 little-endian", std::string("\xFF\xFEP\0A\0G\0E\0\r\0\n\0\xE9\0", 16), {"PAGE", "\xC3\xA9"}},
       {"UTF-16 big-endian", std::string("\xFE\xFF\0P\0A\0G\0E\0\n\0X", 14), {"PAGE", "X"}},
@@ -71,8 +72,13 @@ TEST(SendInput, CommandsAndFilesInTheOrderGiven) {
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(all(list), (std::vector<std::string>{"PRINT(c1)", "PRINT(a1)", "PRINT(a2)",
-                                                 "PICTURE(" + std::string(cwd) + "/x.png)"}));
+                                                 "PICTURE(x.png)"}));
   EXPECT_EQ(list.count(), 4u);
+  // Each source's folder, from its first command on.
+  std::vector<std::pair<size_t, std::string>> folders;
+  for (const auto& run : list.folders()) folders.emplace_back(run.first, run.folder);
+  EXPECT_EQ(folders, (std::vector<std::pair<size_t, std::string>>{
+                         {0, cwd}, {1, dir.path()}, {3, cwd}}));
 }
 
 TEST(SendInput, WhatStopsTheInputAndWhetherTheRestIsSent) {

@@ -71,8 +71,13 @@ void check_message(std::string_view line) {
                   "the text is the line's tail exactly");
       fuzz::check(line.size() == 4 || line.size() - m.text.size() == 5, "text after one blank");
       break;
+    case wire::MessageKind::Folder:
+      fuzz::check(line.substr(line.size() - m.text.size()) == m.text &&
+                      (line.size() == 6 || line.size() - m.text.size() == 7),
+                  "the folder is the line after FOLDER and one blank");
+      break;
     case wire::MessageKind::Close:
-      fuzz::check(line == "CLOSE", "CLOSE stands alone");
+      fuzz::check(line == "CLOSE" || line == "CLOSE WINDOW", "CLOSE stands alone or asks WINDOW");
       break;
     case wire::MessageKind::Show:
       fuzz::check(line == "SHOW", "SHOW stands alone");

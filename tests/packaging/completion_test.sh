@@ -47,7 +47,7 @@ row "vurna offers report files in any case and folders" \
 row "vurna options" "--delete|--autostart|--help|--version|--" vurna --
 row "vurna --delete takes a report file" "invoice.VRN" vurna --delete inv
 row "vurna descends into a folder with blanks in its name" "two words/a b.VRN" vurna "two words/"
-row "vurna-send options" "-|-c|--command|-w|--wait|-t|--timeout|--start|-h|--help|--version|--" vurna-send -
+row "vurna-send options" "-|-c|--command|-w|--wait|-t|--timeout|--start|--print-window|-h|--help|--version|--" vurna-send -
 row "vurna-send long options starting --w" "--wait" vurna-send --w
 row "vurna-send offers reports and standard input" \
     "-|Mixed.Vrn|invoice.VRN|listing.vrn|reports|two words" vurna-send ""

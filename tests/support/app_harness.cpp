@@ -1,9 +1,12 @@
 #include "tests/support/app_harness.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <filesystem>
+#include <fstream>
 
 #include "output/qt/qt_printer_device.h"
 #include "preview/f_print.h"
@@ -105,6 +108,17 @@ void ServerFixture::SetUp() {
 void ServerFixture::TearDown() {
   main_.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A small picture at path (bytes: any name the file system takes).
+void write_picture(const std::string& path) {
+  QImage logo(8, 8, QImage::Format_RGB32);
+  logo.fill(Qt::black);
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && logo.save(&buffer, "PNG"));
+  std::ofstream(path, std::ios::binary).write(png.constData(), png.size());
+  ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
 }
 
 }  // namespace vurna::test

@@ -73,6 +73,9 @@ class RawClient {
   QByteArray buffer_;
 };
 
+// Writes a small picture at path (bytes: any name the file system takes).
+void write_picture(const std::string& path);
+
 // Whether anything but white has been drawn on a window's sheet.
 bool sheet_has_ink(const F_PRINT& window);
 

@@ -18,7 +18,14 @@ TEST(WireFormat, ParsesTheThreeMessagesAndNothingElse) {
       {"EXEC   PRINT( a )  ", MessageKind::Exec, "  PRINT( a )  "},  // blanks kept
       {"EXEC", MessageKind::Exec, ""},
       {"EXEC ", MessageKind::Exec, ""},
+      {"FOLDER /home/a,b", MessageKind::Folder, "/home/a,b"},
+      {"FOLDER /d\xe9p", MessageKind::Folder, "/d\xe9p"},  // bytes, not text
+      {"FOLDER", MessageKind::Folder, ""},
+      {"folder /x", MessageKind::Unknown, ""},
       {"CLOSE", MessageKind::Close, ""},
+      {"CLOSE WINDOW", MessageKind::Close, "WINDOW"},
+      {"CLOSE window", MessageKind::Unknown, ""},
+      {"CLOSE WINDOW ", MessageKind::Unknown, ""},
       {"CLOSE now", MessageKind::Unknown, ""},
       {"SHOW", MessageKind::Show, ""},
       {"SHOW System", MessageKind::Unknown, ""},
@@ -53,6 +60,7 @@ TEST(WireFormat, Answers) {
   EXPECT_EQ(answer_ok(), "OK\n");
   EXPECT_EQ(answer_ok_count(0), "OK 0\n");
   EXPECT_EQ(answer_ok_count(1000000), "OK 1000000\n");
+  EXPECT_EQ(answer_ok_count_window(3, 12), "OK 3 12\n");
   EXPECT_EQ(answer_refused(kRefusedBusy), "REFUSED busy\n");
   EXPECT_EQ(answer_error(kErrorTooLong), "ERROR line too long\n");
 }
@@ -64,6 +72,10 @@ TEST(WireFormat, ClientMessagesAreWhatTheServerParses) {
   append_exec(out, "");
   append_close(out);
   EXPECT_EQ(out, "OPEN System\nEXEC PRINT(a b)\nEXEC \nCLOSE\n");
+  std::string numbered;
+  append_close(numbered, true);
+  EXPECT_EQ(numbered, "CLOSE WINDOW\n");
+  EXPECT_EQ(parse_message(numbered.substr(0, numbered.size() - 1)).text, kWindow);
   std::vector<Message> got;
   LineSplitter lines;
   lines.feed(out, [&](std::string_view l) { got.push_back(parse_message(l)); return true; }, [] {});
@@ -77,6 +89,55 @@ TEST(WireFormat, ClientMessagesAreWhatTheServerParses) {
   EXPECT_EQ(got[3].kind, MessageKind::Close);
 }
 
+TEST(WireFormat, AFolderIsAnAbsolutePathThatFitsInALine) {
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string problem;  // a part of it; "" for none
+  };
+  const std::vector<Case> cases = {
+      {"plain", "/home/u/jobs", ""},
+      {"comma and blanks", "/srv/a, b/c ", ""},
+      {"not UTF-8", "/tmp/d\xe9p", ""},
+      {"root", "/", ""},
+      {"longest", "/" + std::string(kMaxFolderBytes - 1, 'x'), ""},
+      {"one byte too long", "/" + std::string(kMaxFolderBytes, 'x'), "longer than"},
+      {"relative", "jobs", "no absolute path"},
+      {"empty: none (VURNA's own folder again)", "", ""},
+      {"NUL byte", std::string("/a\0b", 4), "NUL byte"},
+      {"line feed", "/a\nb", "line end"},
+      {"carriage return", "/a\rb", "line end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string problem = folder_problem(c.folder);
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+  }
+  std::string out;
+  append_folder(out, "/d\xe9p/a,b");
+  EXPECT_EQ(out, "FOLDER /d\xe9p/a,b\n");
+  EXPECT_EQ(kMaxFolderBytes + 7, kMaxLineBytes);
+}
+
+TEST(WireFormat, OnlyARelativePictureNeedsTheFolder) {
+  struct Case {
+    std::string command;
+    bool needs;
+  };
+  const std::vector<Case> cases = {
+      {"PICTURE(logo.png)", true},     {"  picture(img/logo.png) ", true},
+      {"PICTURE(../logo.png)", true},  {"PICTURE( /logo.png)", true},  // blank: no absolute path
+      {"PICTURE()", true},             {"PICTURE(/srv/logo.png)", false},
+      {"PRINT(logo.png)", false},      {"PICTURES(logo.png)", false},
+      {"PICTURE (logo.png)", false},   {"PICTURE", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(needs_folder(c.command), c.needs) << c.command;
+}
+
 TEST(WireFormat, ReadsTheServersAnswers) {
   struct Case {
     const char* name;
@@ -84,6 +145,7 @@ TEST(WireFormat, ReadsTheServersAnswers) {
     AnswerKind kind;
     int64_t count;
     std::string reason;
+    int64_t window = -1;
   };
   const auto no_end = [](std::string s) { return s.substr(0, s.size() - 1); };
   const std::vector<Case> cases = {
@@ -95,6 +157,11 @@ TEST(WireFormat, ReadsTheServersAnswers) {
       {"negative count", "OK -5", AnswerKind::Unknown, -1, ""},
       {"count with a sign", "OK +5", AnswerKind::Unknown, -1, ""},
       {"count with a tail", "OK 5 ", AnswerKind::Unknown, -1, ""},
+      {"count and window", no_end(answer_ok_count_window(5, 2)), AnswerKind::OkCount, 5, "", 2},
+      {"window 0: gone", "OK 5 0", AnswerKind::OkCount, 5, "", 0},
+      {"three numbers", "OK 5 2 1", AnswerKind::Unknown, -1, ""},
+      {"window not a number", "OK 5 x", AnswerKind::Unknown, -1, ""},
+      {"two blanks", "OK 5  2", AnswerKind::Unknown, -1, ""},
       {"ok and no count", "OK ", AnswerKind::Unknown, -1, ""},
       {"refused busy", no_end(answer_refused(kRefusedBusy)), AnswerKind::Refused, -1, "busy"},
       {"refused topic", no_end(answer_refused(kRefusedTopic)), AnswerKind::Refused, -1,
@@ -109,6 +176,7 @@ TEST(WireFormat, ReadsTheServersAnswers) {
     const Answer a = parse_answer(c.line);
     EXPECT_EQ(a.kind, c.kind);
     EXPECT_EQ(a.count, c.count);
+    EXPECT_EQ(a.window, c.window);
     EXPECT_EQ(std::string(a.reason), c.reason);
   }
 }
