@@ -5,6 +5,7 @@
 namespace vurna {
 
 void MatchMarker::print_line(std::string_view text) {
+  placed_.push_back({text.data(), text.size(), sheet_.current_x(), sheet_.current_y()});
   if (!area_.found && !text.empty() && text.data() == text_.data() &&
       text.size() == text_.size()) {
     const size_t off = std::min(static_cast<size_t>(std::max(offset_, 0)), text.size());

@@ -1,9 +1,13 @@
 // A drawing surface that passes everything on to the sheet and notes where
 // one found piece of text lands: the renderer hands each text item's own
-// text to print_line, so the item is known by its text's address.
+// text to print_line, so the item is known by its text's address. It notes
+// too where every text begins, so that the page's texts are found again
+// where they were drawn (selecting and copying, screen readers).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "output/drawing_surface.h"
 
@@ -15,6 +19,14 @@ struct MarkedArea {
   double x = 0, y = 0, width = 0, height = 0;
 };
 
+// Where one text was drawn: its address and size, which tell the item (they
+// are compared, never read), and the position print_line started from.
+struct PlacedText {
+  const char* data = nullptr;
+  size_t size = 0;
+  double x = 0, y = 0;
+};
+
 class MatchMarker : public DrawingSurface {
  public:
   // text: the item's text as the report holds it; [offset, offset + length)
@@ -23,6 +35,8 @@ class MatchMarker : public DrawingSurface {
       : sheet_(sheet), text_(text), offset_(offset), length_(length) {}
 
   const MarkedArea& area() const { return area_; }
+  // Every text drawn, in the order drawn.
+  std::vector<PlacedText>& placed() { return placed_; }
 
   void print_line(std::string_view text) override;
 
@@ -61,6 +75,7 @@ class MatchMarker : public DrawingSurface {
   std::string_view text_;
   int offset_, length_;
   MarkedArea area_;
+  std::vector<PlacedText> placed_;
 };
 
 }  // namespace vurna

@@ -9,7 +9,6 @@
 #include "output/sheet_renderer.h"
 #include "preview/design.h"
 #include "preview/glyphs.h"
-#include "preview/match_marker.h"
 #include "preview/screen_metrics.h"
 #include "preview/sheet_widget.h"
 
@@ -29,7 +28,12 @@ void SheetView::attach(const SheetControls& controls) {
   connect(c_.vbar, &QScrollBar::valueChanged, this, &SheetView::on_vertical_scroll);
   connect(c_.hbar, &QScrollBar::valueChanged, this, &SheetView::on_horizontal_scroll);
   connect(c_.sheet, &SheetWidget::released, this, &SheetView::store_click);
-  connect(c_.sheet, &SheetWidget::clicked, this, &SheetView::toggle_zoom);
+  connect(c_.sheet, &SheetWidget::clicked, this, &SheetView::on_click);
+  connect(c_.sheet, &SheetWidget::double_clicked, this, &SheetView::select_word_at);
+  connect(c_.sheet, &SheetWidget::dragged, this, &SheetView::pan);
+  connect(c_.sheet, &SheetWidget::band_drawn, this, &SheetView::select_band);
+  c_.sheet->set_text_source([this]() -> const PageText& { return page_text(); },
+                            [this] { return selection(); });
 }
 
 void SheetView::reset() {
@@ -124,33 +128,43 @@ void SheetView::store_click(QPointF pixels) {
 }
 
 void SheetView::draw_page(int32_t p) {
+  const int32_t page = std::clamp(p, 1, report_.page_count());
+  // The selection is the page's own: turning the page ends it.
+  if (page != current_page_) selection_.clear();
   const std::string label = draw_marked(p);
-  current_page_ = std::clamp(p, 1, report_.page_count());
+  current_page_ = page;
+  page_text_.reset();
+  show_selection();
   c_.sheet->setAccessibleName(
       QStringLiteral("Page %1 of %2").arg(current_page_).arg(report_.page_count()));
   show_label_(QString::fromStdString(label));
   c_.sheet->update();
+  c_.sheet->tell_page_changed();
 }
 
+// Draws through the marker, which also notes where every text was placed.
 std::string SheetView::draw_marked(int32_t p) {
   const bool on_page = mark_ && mark_.item <= report_.item_count() &&
                        report_.item(mark_.item).page == std::clamp(p, 1, report_.page_count());
-  if (!on_page) {
-    c_.sheet->set_mark({});
-    return vurna::PVW_printpag(report_, p, zoom_divisor_, sheet_);
-  }
-  MatchMarker marker(sheet_, shown_text(report_.item(mark_.item)), mark_.offset, mark_.length);
+  MatchMarker marker(sheet_, on_page ? shown_text(report_.item(mark_.item)) : std::string_view(),
+                     mark_.offset, mark_.length);
   std::string label = vurna::PVW_printpag(report_, p, zoom_divisor_, marker);
+  placed_ = std::move(marker.placed());
+  placed_page_ = std::clamp(p, 1, report_.page_count());
+  placed_zoom_ = zoom_divisor_;
   const MarkedArea& a = marker.area();
   if (!a.found) {
     c_.sheet->set_mark({});
     return label;
   }
-  const double tpp = sheet_.twips_per_pixel();
-  const QRectF area(sheet_.to_twips_x(a.x - 1) / tpp, sheet_.to_twips_y(a.y - 1) / tpp,
-                    sheet_.to_twips_x(a.width) / tpp, sheet_.to_twips_y(a.height) / tpp);
-  c_.sheet->set_mark(area.adjusted(-1, -1, 1, 1));
+  c_.sheet->set_mark(sheet_area(a.x, a.y, a.width, a.height).adjusted(-1, -1, 1, 1));
   return label;
+}
+
+QRectF SheetView::sheet_area(double x, double y, double width, double height) const {
+  const double tpp = sheet_.twips_per_pixel();
+  return QRectF(sheet_.to_twips_x(x - 1) / tpp, sheet_.to_twips_y(y - 1) / tpp,
+                sheet_.to_twips_x(width) / tpp, sheet_.to_twips_y(height) / tpp);
 }
 
 void SheetView::first_page() { draw_page(1); }
