@@ -13,6 +13,7 @@
 #include "bench/report_generator.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/sheet_renderer.h"
+#include "preview/text_finder.h"
 #include "report/command.h"
 
 namespace vurna::bench {
@@ -79,9 +80,13 @@ void BM_SelectAndCopy(benchmark::State& state) {
     window.select_all_text();
     window.copy_selection();
   }
+  // Every text the page shows, and nothing else, was copied.
+  int64_t shown = 0;
+  for (int32_t i = 1; i <= window.report().item_count(); ++i)
+    shown += window.report().item(i).page == 1 && !shown_text(window.report().item(i)).empty();
   const QString copied = clipboard->text();
   const auto texts = static_cast<int64_t>(window.page_text().texts().size());
-  if (copied.isEmpty() || copied != window.page_text().text() || texts < kDenseItems / 2) {
+  if (copied.isEmpty() || copied != window.page_text().text() || texts != shown) {
     state.SkipWithError("Copy did not put the page's texts on the clipboard");
     return;
   }
