@@ -157,7 +157,8 @@ class SheetView : public QObject {
   QRectF sheet_area(double x, double y, double width, double height) const;
   PageText measure_page();
   TextPiece word_piece(const SheetText& t, QPointF pos);
-  void set_selection(std::vector<TextPiece> pieces);
+  // final: the selecting is done (not a rectangle still being drawn).
+  void set_selection(std::vector<TextPiece> pieces, bool final);
   void show_selection();
   // A click that did not move: clears the selection, or else toggles the zoom.
   void on_click();

@@ -51,13 +51,14 @@ PageText SheetView::measure_page() {
 
 QString SheetView::selected_text() { return page_text().text_of(selection_); }
 
-void SheetView::set_selection(std::vector<TextPiece> pieces) {
+void SheetView::set_selection(std::vector<TextPiece> pieces, bool final) {
   selection_ = std::move(pieces);
   show_selection();
   QClipboard* clipboard = QGuiApplication::clipboard();
   // Where the desktop keeps a selection of its own (the middle button's
-  // paste), it gets what is selected, as other programs do.
-  if (!selection_.empty() && clipboard->supportsSelection())
+  // paste), it gets what is selected once the selecting is done, as other
+  // programs do.
+  if (final && !selection_.empty() && clipboard->supportsSelection())
     clipboard->setText(selected_text(), QClipboard::Selection);
 }
 
@@ -75,7 +76,7 @@ void SheetView::show_selection() {
 
 void SheetView::select_band(const QRectF& band, bool drawing) {
   band_ = drawing ? band : QRectF();
-  set_selection(page_text().touched_by(band));
+  set_selection(page_text().touched_by(band), !drawing);
 }
 
 void SheetView::select_word_at(QPointF pos) {
@@ -86,7 +87,7 @@ void SheetView::select_word_at(QPointF pos) {
     return;
   }
   const TextPiece word = word_piece(t.texts()[static_cast<size_t>(i)], pos);
-  set_selection(word.length > 0 ? std::vector<TextPiece>{word} : std::vector<TextPiece>{});
+  set_selection(word.length > 0 ? std::vector<TextPiece>{word} : std::vector<TextPiece>{}, true);
 }
 
 // The word of t under pos: its characters between white space, measured in
@@ -115,7 +116,7 @@ TextPiece SheetView::word_piece(const SheetText& t, QPointF pos) {
   return {};
 }
 
-void SheetView::select_all() { set_selection(page_text().all()); }
+void SheetView::select_all() { set_selection(page_text().all(), true); }
 
 void SheetView::clear_selection() {
   band_ = {};
