@@ -23,6 +23,10 @@ SheetView::SheetView(const Report& report, double twips_per_pixel,
       cursor_in_(magnifier_cursor(true, screen_device_pixel_ratio())),
       cursor_out_(magnifier_cursor(false, screen_device_pixel_ratio())) {}
 
+SheetView::~SheetView() {
+  if (c_.sheet) c_.sheet->set_text_source({}, {});
+}
+
 void SheetView::attach(const SheetControls& controls) {
   c_ = controls;
   connect(c_.vbar, &QScrollBar::valueChanged, this, &SheetView::on_vertical_scroll);

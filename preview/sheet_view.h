@@ -50,6 +50,9 @@ class SheetView : public QObject {
   // show_label gets the page label each time a page is drawn.
   SheetView(const Report& report, double twips_per_pixel,
             std::function<void(const QString&)> show_label);
+  // The window's controls outlive the view: the sheet stops asking it for
+  // the page's texts.
+  ~SheetView() override;
 
   QtSheetSurface& surface() { return sheet_; }
   const QtSheetSurface& surface() const { return sheet_; }
