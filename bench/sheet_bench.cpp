@@ -1,10 +1,13 @@
 // The sheet: one dense page drawn on the real sheet surface at each zoom of
-// the preview, and paging through a 10,000-page report in a real window;
-// the thumbnail panel of that window: its first screenful, and the memory
-// its cache takes while every thumbnail of many pages is drawn.
+// the preview, the same page selected whole and copied in a real window,
+// paging through a 10,000-page report in a real window; the thumbnail
+// panel of that window: its first screenful, and the memory its cache
+// takes while every thumbnail of many pages is drawn.
 #include <benchmark/benchmark.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <chrono>
 #include <memory>
@@ -14,12 +17,14 @@
 #include "bench/report_generator.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/sheet_renderer.h"
+#include "preview/text_finder.h"
 #include "preview/thumbnail_panel.h"
 #include "report/command.h"
 
 namespace vurna::bench {
 
 std::unique_ptr<BenchWindow> g_paging;
+std::unique_ptr<BenchWindow> g_dense;
 
 namespace {
 
@@ -56,6 +61,44 @@ void BM_DensePage(benchmark::State& state) {
 }
 BENCHMARK(BM_DensePage)->Arg(10)->Arg(20)->Arg(25)->Arg(35)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Select All and Copy on the dense page shown in a window, as Ctrl+A and
+// Ctrl+C do: the page's texts measured where they were drawn, put into
+// reading order and joined, then put on the clipboard. The page is drawn
+// again, untimed, before each run, so that nothing measured is kept.
+void BM_SelectAndCopy(benchmark::State& state) {
+  if (!g_dense) {
+    g_dense = std::make_unique<BenchWindow>();
+    int32_t n = 0;
+    for (const auto& c : dense_page_commands(kDenseItems)) (*g_dense)->PVW_command(++n, c);
+    (*g_dense)->PVW_sizepage();
+    (*g_dense)->go_first_page();
+    QCoreApplication::processEvents();
+  }
+  F_PRINT& window = **g_dense;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.PVW_printpag(1);
+    clipboard->clear();
+    state.ResumeTiming();
+    window.select_all_text();
+    window.copy_selection();
+  }
+  // Every text the page shows, and nothing else, was copied.
+  int64_t shown = 0;
+  for (int32_t i = 1; i <= window.report().item_count(); ++i)
+    shown += window.report().item(i).page == 1 && !shown_text(window.report().item(i)).empty();
+  const QString copied = clipboard->text();
+  const auto texts = static_cast<int64_t>(window.page_text().texts().size());
+  if (copied.isEmpty() || copied != window.page_text().text() || texts != shown) {
+    state.SkipWithError("Copy did not put the page's texts on the clipboard");
+    return;
+  }
+  state.counters["texts"] = static_cast<double>(texts);
+  state.counters["characters"] = static_cast<double>(copied.size());
+}
+BENCHMARK(BM_SelectAndCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A window holding a report of exactly kPages pages, built as a
 // conversation builds it.
@@ -206,5 +249,8 @@ BENCHMARK(BM_ThumbnailsMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv) {
   // The window goes before the application does.
-  return vurna::bench::run_with_qt(argc, argv, [] { vurna::bench::g_paging.reset(); });
+  return vurna::bench::run_with_qt(argc, argv, [] {
+    vurna::bench::g_paging.reset();
+    vurna::bench::g_dense.reset();
+  });
 }

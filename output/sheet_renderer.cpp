@@ -13,8 +13,6 @@ std::string page_label(int32_t p, int32_t page_count) {
   return "  Page " + std::to_string(p) + "/" + std::to_string(page_count);
 }
 
-namespace {
-
 void apply_item_font(const ReportItem& item, double zoom_divisor, DrawingSurface& sheet) {
   sheet.set_font_name(item.font_name);
   sheet.set_font_size(item.font_size / zoom_divisor);
@@ -22,6 +20,8 @@ void apply_item_font(const ReportItem& item, double zoom_divisor, DrawingSurface
   sheet.set_italic(item.italic);
   sheet.set_underline(item.underline);
 }
+
+namespace {
 
 void draw_picture(const ReportItem& item, double zoom_divisor, DrawingSurface& sheet) {
   // The file may have gone since the command arrived: then the page is drawn

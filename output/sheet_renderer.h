@@ -15,6 +15,10 @@ inline constexpr Rgb kBlack{0, 0, 0};
 // The page label: "  Page " + p + "/" + page_count.
 std::string page_label(int32_t p, int32_t page_count);
 
+// Sets the sheet's font to the one an item is drawn in at the zoom divisor;
+// the preview measures a drawn text again through it.
+void apply_item_font(const ReportItem& item, double zoom_divisor, DrawingSurface& sheet);
+
 // Clears the sheet and draws page p of the report at the zoom divisor; a
 // page outside 1..page_count draws the nearest page that exists. Returns the
 // page label of the page drawn.

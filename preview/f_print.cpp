@@ -64,6 +64,7 @@ void F_PRINT::PVW_command(int32_t n, std::string_view comm, std::string_view cli
 
 void F_PRINT::forget_found() {
   view_.forget_mark();
+  view_.forget_selection();
   find_bar_->report_changed();
   thumbs_->report_changed();
 }

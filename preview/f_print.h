@@ -122,6 +122,13 @@ class F_PRINT : public QMainWindow {
   // The thumbnail panel beside the frame (F9), and whether it is shown.
   void show_thumbnails(bool on);
   ThumbnailPanel* thumbnails() const { return thumbs_; }
+  // The texts selected on the sheet (Shift+drag, a double-click, Ctrl+A),
+  // as Copy (Ctrl+C) puts them on the clipboard.
+  QString selected_text() { return view_.selected_text(); }
+  void select_all_text() { view_.select_all(); }
+  bool copy_selection() { return view_.copy_selection(); }
+  // The page's texts as drawn, in reading order.
+  const PageText& page_text() { return view_.page_text(); }
 
   // --- state ---------------------------------------------------------------
   int32_t current_page() const { return view_.current_page(); }
@@ -167,6 +174,7 @@ class F_PRINT : public QMainWindow {
   void build_holders(QWidget* client);
   void build_hints();
   void build_menu();
+  void build_edit_menu();
   void build_view_menu();
   void build_keys();
   void connect_controls();

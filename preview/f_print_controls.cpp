@@ -60,6 +60,7 @@ void F_PRINT::build_controls() {
   view_.attach({viewport_, Hoja_, Sombrav_, Sombrah_, B_despv_, B_desph_});
   build_find_bar();
   build_menu();
+  build_edit_menu();
   build_view_menu();
   build_keys();
   connect_controls();

@@ -1,6 +1,6 @@
-// The window's keys: zoom steps and fitted views, scrolling by line and by
-// screen, find and go to page, closing; and the accessible names of its
-// controls.
+// The window's keys: copying the selected text, zoom steps and fitted
+// views, scrolling by line and by screen, find and go to page, closing; and
+// the accessible names of its controls.
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
@@ -21,6 +21,19 @@
 #include "preview/window_actions.h"
 
 namespace vurna {
+
+void F_PRINT::build_edit_menu() {
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("m_edit"));
+  QAction* copy = edit->addAction(QStringLiteral("&Copy"));
+  copy->setObjectName(QStringLiteral("m_copy"));
+  copy->setShortcuts(command_keys(QKeySequence::Copy, {QKeySequence(Qt::CTRL | Qt::Key_C)}));
+  connect(copy, &QAction::triggered, this, &F_PRINT::copy_selection);
+  QAction* all = edit->addAction(QStringLiteral("Select &All"));
+  all->setObjectName(QStringLiteral("m_selectall"));
+  all->setShortcuts(command_keys(QKeySequence::SelectAll, {QKeySequence(Qt::CTRL | Qt::Key_A)}));
+  connect(all, &QAction::triggered, this, &F_PRINT::select_all_text);
+}
 
 void F_PRINT::build_view_menu() {
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -90,7 +103,8 @@ void F_PRINT::describe_controls() {
                           "to type a page number"));
   describe(Marco_, QStringLiteral("Page view"), QStringLiteral("The frame that shows the sheet"));
   describe(Hoja_, QStringLiteral("Sheet"),
-           QStringLiteral("The report's page; click it to zoom in or out"));
+           QStringLiteral("The report's page: click it to zoom in or out, drag it to move it; "
+                          "Shift+drag or double-click selects text, Ctrl+C copies it"));
   describe(Sombrav_, QStringLiteral("Shadow"), QStringLiteral("The sheet's shadow"));
   describe(Sombrah_, QStringLiteral("Shadow"), QStringLiteral("The sheet's shadow"));
   describe(B_despv_, QStringLiteral("Vertical scroll bar"),
@@ -132,6 +146,8 @@ void F_PRINT::escape_pressed() {
     Hoja_->setFocus();
   } else if (find_bar_->isVisible()) {
     find_bar_->close_bar();
+  } else {
+    view_.clear_selection();
   }
 }
 

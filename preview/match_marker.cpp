@@ -11,6 +11,7 @@ MatchMarker::MatchMarker(DrawingSurface& sheet, std::vector<WantedMark> wanted)
 }
 
 void MatchMarker::print_line(std::string_view text) {
+  placed_.push_back({text.data(), text.size(), sheet_.current_x(), sheet_.current_y()});
   if (!text.empty()) {
     const auto [first, last] = by_text_.equal_range(text.data());
     for (auto it = first; it != last; ++it) {

@@ -1,8 +1,11 @@
 // A drawing surface that passes everything on to the sheet and notes where
-// found pieces of text land: the renderer hands each text item's own text
-// to print_line, so the item is known by its text's address.
+// found pieces of text land: the renderer hands each text item's own
+// text to print_line, so the item is known by its text's address. It notes
+// too where every text begins, so that the page's texts are found again
+// where they were drawn (selecting and copying, screen readers).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +28,14 @@ struct WantedMark {
   int length = 0;
 };
 
+// Where one text was drawn: its address and size, which tell the item (they
+// are compared, never read), and the position print_line started from.
+struct PlacedText {
+  const char* data = nullptr;
+  size_t size = 0;
+  double x = 0, y = 0;
+};
+
 class MatchMarker : public DrawingSurface {
  public:
   MatchMarker(DrawingSurface& sheet, std::vector<WantedMark> wanted);
@@ -32,6 +43,8 @@ class MatchMarker : public DrawingSurface {
   // The areas of the pieces wanted, in their order; found false for a piece
   // the page did not draw.
   const std::vector<MarkedArea>& areas() const { return areas_; }
+  // Every text drawn, in the order drawn.
+  std::vector<PlacedText>& placed() { return placed_; }
 
   void print_line(std::string_view text) override;
 
@@ -71,6 +84,7 @@ class MatchMarker : public DrawingSurface {
   std::vector<MarkedArea> areas_;
   // The pieces wanted, by the address of their text.
   std::unordered_multimap<const char*, size_t> by_text_;
+  std::vector<PlacedText> placed_;
 };
 
 }  // namespace vurna

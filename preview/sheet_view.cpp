@@ -9,7 +9,6 @@
 #include "output/sheet_renderer.h"
 #include "preview/design.h"
 #include "preview/glyphs.h"
-#include "preview/match_marker.h"
 #include "preview/screen_metrics.h"
 #include "preview/sheet_widget.h"
 
@@ -24,12 +23,21 @@ SheetView::SheetView(const Report& report, double twips_per_pixel,
       cursor_in_(magnifier_cursor(true, screen_device_pixel_ratio())),
       cursor_out_(magnifier_cursor(false, screen_device_pixel_ratio())) {}
 
+SheetView::~SheetView() {
+  if (c_.sheet) c_.sheet->set_text_source({}, {});
+}
+
 void SheetView::attach(const SheetControls& controls) {
   c_ = controls;
   connect(c_.vbar, &QScrollBar::valueChanged, this, &SheetView::on_vertical_scroll);
   connect(c_.hbar, &QScrollBar::valueChanged, this, &SheetView::on_horizontal_scroll);
   connect(c_.sheet, &SheetWidget::released, this, &SheetView::store_click);
-  connect(c_.sheet, &SheetWidget::clicked, this, &SheetView::toggle_zoom);
+  connect(c_.sheet, &SheetWidget::clicked, this, &SheetView::on_click);
+  connect(c_.sheet, &SheetWidget::double_clicked, this, &SheetView::select_word_at);
+  connect(c_.sheet, &SheetWidget::dragged, this, &SheetView::pan);
+  connect(c_.sheet, &SheetWidget::band_drawn, this, &SheetView::select_band);
+  c_.sheet->set_text_source([this]() -> const PageText& { return page_text(); },
+                            [this] { return selection(); });
 }
 
 void SheetView::reset() {
@@ -125,14 +133,21 @@ void SheetView::store_click(QPointF pixels) {
 }
 
 void SheetView::draw_page(int32_t p) {
+  const int32_t page = std::clamp(p, 1, report_.page_count());
+  // The selection is the page's own: turning the page ends it.
+  if (page != current_page_) selection_.clear();
   const std::string label = draw_marked(p);
-  current_page_ = std::clamp(p, 1, report_.page_count());
+  current_page_ = page;
+  page_text_.reset();
+  show_selection();
   c_.sheet->setAccessibleName(
       QStringLiteral("Page %1 of %2").arg(current_page_).arg(report_.page_count()));
   show_label_(QString::fromStdString(label));
   c_.sheet->update();
+  c_.sheet->tell_page_changed();
 }
 
+// Draws through the marker, which also notes where every text was placed.
 std::string SheetView::draw_marked(int32_t p) {
   p = std::clamp(p, 1, report_.page_count());
   // The page's occurrences, the current one first when it is on the page.
@@ -144,21 +159,17 @@ std::string SheetView::draw_marked(int32_t p) {
     for (const TextMatch& m : page_matches_(p))
       if (m != mark_ && m.item <= report_.item_count()) matches.push_back(m);
   }
-  if (matches.empty()) {
-    c_.sheet->set_marks({}, {});
-    return vurna::PVW_printpag(report_, p, zoom_divisor_, sheet_);
-  }
   std::vector<WantedMark> wanted;
   wanted.reserve(matches.size());
   for (const TextMatch& m : matches)
     wanted.push_back({shown_text(report_.item(m.item)), m.offset, m.length});
   MatchMarker marker(sheet_, std::move(wanted));
   std::string label = vurna::PVW_printpag(report_, p, zoom_divisor_, marker);
-  const double tpp = sheet_.twips_per_pixel();
+  placed_ = std::move(marker.placed());
+  placed_page_ = p;
+  placed_zoom_ = zoom_divisor_;
   auto in_pixels = [&](const MarkedArea& a) {
-    const QRectF area(sheet_.to_twips_x(a.x - 1) / tpp, sheet_.to_twips_y(a.y - 1) / tpp,
-                      sheet_.to_twips_x(a.width) / tpp, sheet_.to_twips_y(a.height) / tpp);
-    return area.adjusted(-1, -1, 1, 1);
+    return sheet_area(a.x, a.y, a.width, a.height).adjusted(-1, -1, 1, 1);
   };
   QRectF current;
   std::vector<QRectF> others;
@@ -173,6 +184,12 @@ std::string SheetView::draw_marked(int32_t p) {
   }
   c_.sheet->set_marks(std::move(others), current);
   return label;
+}
+
+QRectF SheetView::sheet_area(double x, double y, double width, double height) const {
+  const double tpp = sheet_.twips_per_pixel();
+  return QRectF(sheet_.to_twips_x(x - 1) / tpp, sheet_.to_twips_y(y - 1) / tpp,
+                sheet_.to_twips_x(width) / tpp, sheet_.to_twips_y(height) / tpp);
 }
 
 void SheetView::first_page() { draw_page(1); }

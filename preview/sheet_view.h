@@ -1,6 +1,7 @@
 // The sheet in its frame: the page shown, the zoom (the click toggle, the
 // steps and the fitted views), the scroll bars and where the sheet stands,
-// the shadows, the last click on the sheet, and the occurrence marked on it.
+// the shadows, the last click on the sheet, the occurrence marked on it, and
+// the page's texts as drawn with the selection among them.
 // The window builds the controls and hands them over; the view keeps them
 // in step with its state.
 #pragma once
@@ -16,6 +17,8 @@
 
 #include "output/qt/qt_sheet_surface.h"
 #include "preview/geometry.h"
+#include "preview/match_marker.h"
+#include "preview/page_text.h"
 #include "preview/text_finder.h"
 #include "report/report.h"
 
@@ -47,6 +50,9 @@ class SheetView : public QObject {
   // show_label gets the page label each time a page is drawn.
   SheetView(const Report& report, double twips_per_pixel,
             std::function<void(const QString&)> show_label);
+  // The window's controls outlive the view: the sheet stops asking it for
+  // the page's texts.
+  ~SheetView() override;
 
   QtSheetSurface& surface() { return sheet_; }
   const QtSheetSurface& surface() const { return sheet_; }
@@ -128,6 +134,27 @@ class SheetView : public QObject {
   // Every occurrence marked on the sheet, the current one among them.
   std::vector<QRectF> all_marked_areas() const;
 
+  // --- the page's texts and the selection ----------------------------------
+  // The texts of the page on show as drawn (measured when first asked for).
+  const PageText& page_text();
+  const std::vector<TextPiece>& selection() const { return selection_; }
+  QString selected_text();
+  // Selects the texts a rectangle of the sheet (pixels) touches; while the
+  // rectangle is being drawn it is shown too.
+  void select_band(const QRectF& band, bool drawing);
+  // Selects the word (what lies between white space) drawn at pos.
+  void select_word_at(QPointF pos);
+  void select_all();
+  void clear_selection();
+  // Puts the selected text on the clipboard; false when nothing is selected.
+  bool copy_selection();
+  // The report changed: its texts are measured again when next asked for,
+  // and what was selected no longer holds.
+  void forget_selection();
+  // Moves the sheet with the pointer that drags it (pixels moved; first at
+  // a drag's first move).
+  void pan(QPoint delta, bool first);
+
  signals:
   // The zoom or its kind of view changed (or the sheet was sized afresh).
   void zoom_changed(double divisor, vurna::ZoomView view);
@@ -149,6 +176,15 @@ class SheetView : public QObject {
   double screen_zoom() const;
   std::string draw_marked(int32_t p);
   void scroll_into_view(const QRectF& area);
+  // A place and extent in the sheet's logical units as sheet pixels.
+  QRectF sheet_area(double x, double y, double width, double height) const;
+  PageText measure_page();
+  TextPiece word_piece(const SheetText& t, QPointF pos);
+  // final: the selecting is done (not a rectangle still being drawn).
+  void set_selection(std::vector<TextPiece> pieces, bool final);
+  void show_selection();
+  // A click that did not move: clears the selection, or else toggles the zoom.
+  void on_click();
 
   const Report& report_;
   double tpp_;
@@ -168,6 +204,15 @@ class SheetView : public QObject {
   int wheel_rest_v_ = 0, wheel_rest_h_ = 0, wheel_rest_zoom_ = 0;
   TextMatch mark_;
   std::function<std::vector<TextMatch>(int32_t)> page_matches_;
+  // The texts as the last drawing placed them, on page placed_page_ at the
+  // zoom divisor placed_zoom_.
+  std::vector<PlacedText> placed_;
+  int32_t placed_page_ = 0;
+  double placed_zoom_ = 1;
+  std::optional<PageText> page_text_;
+  std::vector<TextPiece> selection_;
+  QRectF band_;
+  QPointF pan_rest_;  // twips the pointer moved that the bars have not taken
 };
 
 }  // namespace vurna

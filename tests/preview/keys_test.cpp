@@ -1,5 +1,6 @@
 // The window's keys on a real window: go to page, zoom steps and fitted
 // views, scrolling, Space across pages, closing; and the double-click.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -258,7 +259,10 @@ TEST_F(KeysTest, ControlWClosesTheWindow) {
   EXPECT_EQ(unloading.count(), 1);
 }
 
-TEST_F(KeysTest, ADoubleClickCountsAsOneClick) {
+// A double-click selects a word (sheet_text_test.cpp); it is no click, so
+// it zooms neither in nor in and straight out, however the window system
+// orders its events.
+TEST_F(KeysTest, ADoubleClickDoesNotZoom) {
   open_pages(1);
   QWidget* s = sheet();
   const QPoint at = s->rect().center();
@@ -277,7 +281,9 @@ TEST_F(KeysTest, ADoubleClickCountsAsOneClick) {
                      Qt::NoModifier);
       QCoreApplication::sendEvent(s, &ev);
     }
-    EXPECT_NE(window->zoomed_in(), before) << "zoomed once, not in and straight out";
+    // Longer than the first click waits to be told.
+    QTest::qWait(QApplication::doubleClickInterval() + 600);
+    EXPECT_EQ(window->zoomed_in(), before);
   }
 }
 

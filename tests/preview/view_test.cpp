@@ -1,4 +1,5 @@
 // Paging, zooming and scrolling on a real window.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -22,6 +23,12 @@ class ViewTest : public PreviewTest {
   QString label() const { return child<QLineEdit>("B_pag")->text(); }
   qint64 sheet_key() const { return window->sheet_surface().image().cacheKey(); }
   void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+  // A click on the sheet, and the wait until it is told as a click (once no
+  // second press has made it a double-click).
+  void click_sheet(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(sheet(), button, Qt::NoModifier, at);
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+  }
   QWidget* sheet() const { return child<QWidget>("Hoja"); }
   QScrollBar* vbar() const { return child<QScrollBar>("B_despv"); }
   QScrollBar* hbar() const { return child<QScrollBar>("B_desph"); }
@@ -89,7 +96,7 @@ TEST_F(ViewTest, ClickOnTheSheetTogglesTheZoom) {
 
   // Click near the bottom right of the page.
   const QPoint at(sheet()->width() * 3 / 4, sheet()->height() * 9 / 10);
-  QTest::mouseClick(sheet(), Qt::LeftButton, Qt::NoModifier, at);
+  click_sheet(at);
   EXPECT_TRUE(window->zoomed_in());
   EXPECT_EQ(window->zoom_divisor(), 1);
   EXPECT_DOUBLE_EQ(window->sheet_rect().width, window->report().paper_width);
@@ -116,7 +123,7 @@ TEST_F(ViewTest, ClickOnTheSheetTogglesTheZoom) {
                                    to_pixels(window->sheet_rect().top, window->twips_per_pixel())));
 
   // A second click returns to the reduced view with the plus pointer.
-  QTest::mouseClick(sheet(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  click_sheet(QPoint(2, 2));
   EXPECT_FALSE(window->zoomed_in());
   EXPECT_EQ(window->zoom_divisor(), reduced);
   EXPECT_EQ(window->sheet_rect().width, small.width);
@@ -125,7 +132,7 @@ TEST_F(ViewTest, ClickOnTheSheetTogglesTheZoom) {
 
 TEST_F(ViewTest, RightButtonStoresThePointWithoutZooming) {
   open_pages(1);
-  QTest::mouseClick(sheet(), Qt::RightButton, Qt::NoModifier, QPoint(sheet()->width() / 2, 4));
+  click_sheet(QPoint(sheet()->width() / 2, 4), Qt::RightButton);
   EXPECT_FALSE(window->zoomed_in());
   EXPECT_NEAR(window->click_x(), 1 + 79.0 / 2, 1.5);
 }
@@ -154,8 +161,7 @@ TEST_F(ViewTest, ScrollBarsMoveTheSheetAndItsShadows) {
 
 TEST_F(ViewTest, ResizeScrollsToTheClickedPoint) {
   open_pages(1);
-  QTest::mouseClick(sheet(), Qt::LeftButton, Qt::NoModifier,
-                    QPoint(sheet()->width() / 2, sheet()->height() - 3));
+  click_sheet(QPoint(sheet()->width() / 2, sheet()->height() - 3));
   vbar()->setValue(1);
   ASSERT_EQ(window->sheet_rect().top, 200);
   window->resize(window->width() + 30, window->height() + 20);
