@@ -8,14 +8,13 @@
 #include "output/output_file.h"
 #include "output/pdf/pdf_writer.h"
 #include "output/qt/qt_picture.h"
+#include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "vurna_version.h"
 
 namespace vurna {
 
 namespace {
-
-constexpr double kTwipsPerMillimetre = 1440.0 / 25.4;
 
 // Text further than this outside the drawable area cannot show (as on the
 // Qt printer, which leaves it out).
@@ -89,16 +88,13 @@ int PdfPrinterDevice::orientation() const {
   return pending_orientation_ != 0 ? pending_orientation_ : orientation_;
 }
 
-QSizeF PdfPrinterDevice::paper_twips(int o) const {
-  const QPageSize paper = layouts_[0].pageSize();
-  QSizeF size(kA4WidthTwips, kA4HeightTwips);
-  if (paper.id() != QPageSize::A4) size = paper.size(QPageSize::Millimeter) * kTwipsPerMillimetre;
-  return o == kLandscape ? size.transposed() : size;
+double PdfPrinterDevice::page_width_twips() const {
+  return paper_twips(layouts_[0].pageSize(), orientation()).width();
 }
 
-double PdfPrinterDevice::page_width_twips() const { return paper_twips(orientation()).width(); }
-
-double PdfPrinterDevice::page_height_twips() const { return paper_twips(orientation()).height(); }
+double PdfPrinterDevice::page_height_twips() const {
+  return paper_twips(layouts_[0].pageSize(), orientation()).height();
+}
 
 void PdfPrinterDevice::set_scale(double x1, double y1, double x2, double y2) {
   has_scale_ = true;

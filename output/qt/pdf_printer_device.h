@@ -103,8 +103,6 @@ class PdfPrinterDevice : public PrinterDevice {
 
  private:
   void set_layouts(const QPageLayout& portrait, const QPageLayout& landscape);
-  // The paper's width and height in twips in the orientation.
-  QSizeF paper_twips(int o) const;
   const ScaleMap& scale() const;
   // Device dots to PDF points, y up from the page's foot.
   double pt_x(double dots) const { return (left_dots_ + dots) * kPointsPerDot; }

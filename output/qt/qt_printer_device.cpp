@@ -127,18 +127,18 @@ int QtPrinterDevice::orientation() const {
   return printer_.pageLayout().orientation() == QPageLayout::Landscape ? kLandscape : kPortrait;
 }
 
+QSizeF paper_twips(const QPageSize& paper, int orientation) {
+  QSizeF size(kA4WidthTwips, kA4HeightTwips);
+  if (paper.id() != QPageSize::A4) size = paper.size(QPageSize::Millimeter) * kTwipsPerMillimetre;
+  return orientation == kLandscape ? size.transposed() : size;
+}
+
 double QtPrinterDevice::page_width_twips() const {
-  if (printer_.pageLayout().pageSize().id() == QPageSize::A4)
-    return orientation() == kLandscape ? kA4HeightTwips : kA4WidthTwips;
-  const QSizeF mm = printer_.pageLayout().pageSize().size(QPageSize::Millimeter);
-  return (orientation() == kLandscape ? mm.height() : mm.width()) * kTwipsPerMillimetre;
+  return paper_twips(printer_.pageLayout().pageSize(), orientation()).width();
 }
 
 double QtPrinterDevice::page_height_twips() const {
-  if (printer_.pageLayout().pageSize().id() == QPageSize::A4)
-    return orientation() == kLandscape ? kA4WidthTwips : kA4HeightTwips;
-  const QSizeF mm = printer_.pageLayout().pageSize().size(QPageSize::Millimeter);
-  return (orientation() == kLandscape ? mm.width() : mm.height()) * kTwipsPerMillimetre;
+  return paper_twips(printer_.pageLayout().pageSize(), orientation()).height();
 }
 
 // The paper and orientation of the set-up; a file uses the whole page, a

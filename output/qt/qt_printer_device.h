@@ -34,6 +34,10 @@ class OutputFile;
 class OutputFileDevice;
 class PdfPrinterDevice;
 
+// The paper's width and height in twips in the orientation; A4 exactly as
+// the page set-up's own constants give it.
+QSizeF paper_twips(const QPageSize& paper, int orientation);
+
 class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
  public:
   // Starts on the default printer (see default_queue()), or without a
