@@ -131,12 +131,13 @@ bool parse_page_spans(const std::string& text, std::vector<PageSpan>& spans, std
   return true;
 }
 
-DialogOutcome print_job(const Report& report, PrinterDevice& printer, PrinterDialog& diag,
+DialogOutcome print_job(const Report& report, PrinterDevice& chosen, PrinterDialog& diag,
                         const PageProgress& progress) {
-  DialogOutcome outcome =
-      prn_start(printer, round_half_even_i32(report.page_width()),
-                round_half_even_i32(report.page_height()), report.orientation(), diag);
+  const DialogOutcome outcome = diag.run();
   if (outcome.kind != DialogOutcome::Accepted) return outcome;
+  PrinterDevice& printer = chosen.document_device(report);
+  prn_start(printer, round_half_even_i32(report.page_width()), round_half_even_i32(report.page_height()),
+            report.orientation());
   const PrintChoice choice = printer.print_choice();
   const std::vector<int32_t> pages = chosen_pages(choice, report.page_count());
   const bool by_hand = !printer.makes_copies();

@@ -11,6 +11,8 @@
 
 namespace vurna {
 
+class Report;
+
 // Pages first..last of a report, both counted from 1.
 struct PageSpan {
   int32_t first = 1, last = 1;
@@ -70,6 +72,11 @@ class PrinterDevice : public DrawingTarget, public PrinterPageSetup {
   // Ends the document under way without handing anything over: nothing of
   // it reaches a printer or a file.
   virtual void abandon_document() { end_document(); }
+  // The device that draws the report's document once the dialog was
+  // accepted: this one, or one that writes the same document to the same
+  // place (file or queue) with the same choices, to which this device then
+  // leaves output_error() and last_delivery().
+  virtual PrinterDevice& document_device(const Report&) { return *this; }
 };
 
 }  // namespace vurna

@@ -20,15 +20,11 @@ void switch_word(std::string_view m, Set&& set) {
 
 }  // namespace
 
-DialogOutcome prn_start(PrinterDevice& printer, int32_t width, int32_t height,
-                        std::string_view orientation, PrinterDialog& diag) {
-  const DialogOutcome outcome = diag.run();
-  if (outcome.kind != DialogOutcome::Accepted) return outcome;
+void prn_start(PrinterDevice& printer, int32_t width, int32_t height, std::string_view orientation) {
   // After the dialog: the report's own orientation wins over the dialog's.
   prn_orientation(printer, equals_upper(orientation, "HORIZONTAL") ? "ON" : "OFF");
   printer.set_scale(1, 1, width, height);
   printer.set_fill_transparent();
-  return outcome;
 }
 
 void prn_orientation(PrinterDevice& printer, std::string_view m) {

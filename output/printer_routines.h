@@ -12,12 +12,11 @@
 
 namespace vurna {
 
-// Shows the printer dialog (the printer's own); unless it was cancelled or failed, turns the
-// printer to the orientation word (landscape for "HORIZONTAL" in any letter
+// Sets the printer up for a document, after its dialog was accepted: turns
+// it to the orientation word (landscape for "HORIZONTAL" in any letter
 // case, portrait otherwise), sets the scale (1, 1)-(width, height) and
-// transparent fill. On Cancelled or Failed nothing on the printer changes.
-DialogOutcome prn_start(PrinterDevice& printer, int32_t width, int32_t height,
-                        std::string_view orientation, PrinterDialog& diag);
+// transparent fill.
+void prn_start(PrinterDevice& printer, int32_t width, int32_t height, std::string_view orientation);
 
 void prn_orientation(PrinterDevice& printer, std::string_view m);  // "ON" landscape, "OFF" portrait
 void prn_font_name(PrinterDevice& printer, std::string_view name);

@@ -11,8 +11,6 @@
 
 #include "output/output_file.h"
 #include "output/print_job.h"
-#include "output/qt/pdf_printer_device.h"
-#include "output/qt/pdf_report_scan.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/sheet_renderer.h"
@@ -69,18 +67,16 @@ int print_report(const Report& report, Device& printer, const Options& o) {
   return kOk;
 }
 
+// VURNA's own PDF writer draws the file, unless the report holds what only
+// Qt's draws (see QtPrinterDevice::document_device).
 int write_pdf(const Options& o) {
-  PdfPrinterDevice printer;
-  printer.print_to_pdf(o.out, page_size_id(*o.paper));
+  QtPrinterDevice printer;
+  printer.print_to_pdf(qstr(o.out), page_size_id(*o.paper));
   Report report;
   if (!read_report(o.report(), report, printer)) return kFileError;
   print_errors(report, stderr);
-  // VURNA's own PDF writer, unless the report holds what only Qt's draws.
-  if (pdf_writer_refusal(report).empty()) return print_report(report, printer, o);
-  QtPrinterDevice qt_printer;
-  qt_printer.print_to_pdf(qstr(o.out), page_size_id(*o.paper));
-  const int code = print_report(report, qt_printer, o);
-  warn_pictures(qt_printer.picture_problems());
+  const int code = print_report(report, printer, o);
+  warn_pictures(printer.picture_problems());
   return code;
 }
 

@@ -115,6 +115,20 @@ void Content::fill(double x, double y, double w, double h) {
   rect(x, y, w, h, "re f\n");
 }
 
+void Content::image(int image, const Rect& place, const Rect& clip) {
+  end_text();
+  out_ += "q ";
+  rect(clip.x, clip.y, clip.w, clip.h, "re W n\n");
+  number(place.w);
+  out_ += "0 0 ";
+  number(place.h);
+  number(place.x);
+  number(place.y);
+  out_ += "cm /Im";
+  out_ += std::to_string(image + 1);
+  out_ += " Do Q\n";
+}
+
 void Content::rect(double x, double y, double w, double h, const char* paint) {
   number(x);
   number(y);

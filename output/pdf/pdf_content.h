@@ -31,6 +31,12 @@ class Content {
   // The rectangle filled.
   void fill(double x, double y, double w, double h);
   void set_line_width(double w);
+  // Image number image stretched over the rectangle with corner (x, y),
+  // width w and height h, only what lies within the clip rectangle showing.
+  struct Rect {
+    double x, y, w, h;
+  };
+  void image(int image, const Rect& place, const Rect& clip);
 
  private:
   void number(double v);

@@ -113,8 +113,35 @@ void Writer::write_stream(int number, const std::string& data, const std::string
   end_object();
 }
 
+void Writer::write_raw_stream(int number, const std::string& data, const std::string& extra) {
+  begin_object(number);
+  write("<< /Length " + std::to_string(data.size()) + extra + " >>\nstream\n");
+  write(data);
+  write("\nendstream");
+  end_object();
+}
+
+int Writer::add_image(const ImageSource& image) {
+  int mask = 0;
+  if (!image.alpha.empty()) {
+    mask = new_object();
+    ImageSource gray;
+    gray.width = image.width;
+    gray.height = image.height;
+    gray.components = 1;
+    write_stream(mask, image.alpha, image_dictionary(gray, 0));
+  }
+  const int object = new_object();
+  if (!image.jpeg.empty())
+    write_raw_stream(object, image.jpeg, " /Filter /DCTDecode" + image_dictionary(image, mask));
+  else
+    write_stream(object, image.samples, image_dictionary(image, mask));
+  images_.push_back(object);
+  return static_cast<int>(images_.size()) - 1;
+}
+
 void Writer::write_fonts() {
-  std::string resources = "<< /ProcSet [/PDF /Text] /Font <<";
+  std::string resources = "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font <<";
   for (size_t i = 0; i < fonts_.size(); ++i) {
     const Font& f = *fonts_[i];
     if (!f.used()) continue;
@@ -138,6 +165,9 @@ void Writer::write_fonts() {
     end_object();
     resources += " /F" + std::to_string(i + 1) + " " + ref(type0);
   }
+  resources += " >> /XObject <<";
+  for (size_t i = 0; i < images_.size(); ++i)
+    resources += " /Im" + std::to_string(i + 1) + " " + ref(images_[i]);
   begin_object(kResources);
   write(resources + " >> >>");
   end_object();

@@ -17,6 +17,7 @@
 
 #include "output/pdf/pdf_content.h"
 #include "output/pdf/pdf_font.h"
+#include "output/pdf/pdf_image.h"
 
 namespace vurna::pdf {
 
@@ -46,6 +47,11 @@ class Writer {
   // font lacks what embedding needs (see FontSource::usable).
   int add_font(FontSource source);
 
+  // Writes a picture into the file at once; its number for Content::image,
+  // which draws it as often as wanted.
+  int add_image(const ImageSource& image);
+  int image_count() const { return static_cast<int>(images_.size()); }
+
   // Opens a page of the given size in points; its content is drawn into
   // the Content returned, until end_page.
   Content& begin_page(double width, double height);
@@ -65,6 +71,8 @@ class Writer {
   void begin_object(int number);
   void end_object();
   void write_stream(int number, const std::string& data, const std::string& extra = {});
+  // A stream already in its filter's form (a JPEG file), written as it is.
+  void write_raw_stream(int number, const std::string& data, const std::string& extra);
   void write_fonts();
   void write(const std::string& s);
   void write(const char* data, size_t size);
@@ -77,6 +85,7 @@ class Writer {
   std::vector<size_t> object_offsets_;  // by object number, from 1
   std::vector<int> pages_;      // page object numbers
   std::vector<std::unique_ptr<Font>> fonts_;
+  std::vector<int> images_;  // image object numbers
   Content content_;
   bool page_open_ = false;
   double page_width_ = 0, page_height_ = 0;

@@ -2,7 +2,12 @@
 
 #include <cups/cups.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -130,6 +135,22 @@ SpoolAnswer submit_pdf(const std::string& queue, int pdf, const std::string& tit
   }
   answer.job_id = job;
   return answer;
+}
+
+int open_job_file(std::string& error) {
+  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
+  const QByteArray dir = QFile::encodeName(folder);
+  int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  QByteArray name = dir + "/vurna-job-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot make the print job's file in " + folder.toStdString() + ": " + std::strerror(errno);
+    return -1;
+  }
+  ::unlink(name.constData());
+  return fd;
 }
 
 }  // namespace vurna

@@ -33,4 +33,11 @@ std::string queue_refusal(const std::string& queue);
 SpoolAnswer submit_pdf(const std::string& queue, int pdf, const std::string& title,
                        const SpoolOptions& options);
 
+// An unnamed file for the spooler's copy of a job: no other user can open
+// it, and no name in a shared folder can be taken before it is made. The
+// user's runtime folder is preferred to the temporary folder. Where the file
+// system has no unnamed files, a file of a random name and mode 0600 is made
+// and its name removed at once. -1 with the reason in error on failure.
+int open_job_file(std::string& error);
+
 }  // namespace vurna

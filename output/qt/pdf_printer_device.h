@@ -4,23 +4,33 @@
 // whole paper, 1200 dots an inch), the same scale, fonts resolved and
 // measured by the same QtFontState and laid out glyph by glyph by the same
 // QtGlyphLayout, so that text, lines and boxes land where the Qt printer
-// puts them. What it cannot draw yet (pictures, text the text engine must
-// shape, fonts without TrueType outlines, text above 1000 points) is found
-// by pdf_writer_refusal() (pdf_report_scan.h) before a report is printed; such a report goes
-// to QtPrinterDevice instead.
+// puts them. Pictures are read by the same PictureLoader rules (the page's
+// budgets, the problems noted) and drawn where and as large as the Qt
+// printer draws them, each embedded once (PdfPictureTable). What it cannot
+// draw (a picture's frame that says why it is missing, text the text
+// engine must shape, fonts without TrueType outlines, text above 1000
+// points) is found by pdf_writer_refusal() (pdf_report_scan.h) before a
+// report is printed; such a report goes to QtPrinterDevice instead.
 //
-// The file appears only when every byte of it reached the disk (see
-// OutputFile); a failure leaves an earlier file as it was.
+// A file appears only when every byte of it reached the disk (see
+// OutputFile); a failure leaves an earlier file as it was. A document for a
+// spooler's queue is written into an unnamed file (open_job_file) and
+// handed over through libcups with the options given, as QtPrinterDevice
+// hands over its own.
 #pragma once
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "output/printer_device.h"
+#include "output/qt/cups_queue.h"
 #include "output/qt/pdf_font_table.h"
+#include "output/qt/pdf_picture_table.h"
+#include "output/qt/qt_picture_cache.h"
 #include "output/scale_map.h"
 
 namespace vurna {
@@ -29,18 +39,29 @@ class OutputFile;
 namespace pdf {
 class Writer;
 class Content;
+using Sink = std::function<bool(const char* data, size_t size)>;
 }  // namespace pdf
 
 class PdfPrinterDevice : public PrinterDevice {
  public:
-  PdfPrinterDevice();
+  // Pictures are read through pictures when given (a printer that hands its
+  // documents to this one), else through a loader of its own.
+  explicit PdfPrinterDevice(PictureLoader* pictures = nullptr);
   ~PdfPrinterDevice() override;
 
   // Writes the following documents to a PDF file ("-": standard output) on
-  // the given paper.
+  // the given paper, the whole page drawable.
   void print_to_pdf(const std::string& path, QPageSize::PageSizeId paper = QPageSize::A4);
+  // The same on the paper and drawable area of the layouts (one for each
+  // orientation).
+  void print_to_file(const std::string& path, const QPageLayout& portrait, const QPageLayout& landscape);
+  // Hands the following documents to the spooler's queue with the options.
+  void print_to_queue(const std::string& queue, SpoolOptions options, const QPageLayout& portrait,
+                      const QPageLayout& landscape);
   void set_print_choice(const PrintChoice& choice) { choice_ = choice; }
   bool document_open() const { return started_; }
+  // The pictures that could not be drawn, one line each: what and why.
+  const std::vector<std::string>& picture_problems() const { return pictures_->problems(); }
 
   // Page set-up
   void set_orientation(int o) override;
@@ -76,14 +97,16 @@ class PdfPrinterDevice : public PrinterDevice {
   void abandon_document() override;
   std::string output_error() const override { return error_; }
   PrintChoice print_choice() const override { return choice_; }
+  bool makes_copies() const override { return to_queue_; }
+  Delivery last_delivery() const override;
   void set_document_name(const std::string& name) override { name_ = name; }
 
  private:
-  QPageLayout layout() const;
+  void set_layouts(const QPageLayout& portrait, const QPageLayout& landscape);
   const ScaleMap& scale() const;
   // Device dots to PDF points, y up from the page's foot.
-  double pt_x(double dots) const { return dots * kPointsPerDot; }
-  double pt_y(double dots) const { return page_height_pt_ - dots * kPointsPerDot; }
+  double pt_x(double dots) const { return (left_dots_ + dots) * kPointsPerDot; }
+  double pt_y(double dots) const { return page_height_pt_ - (top_dots_ + dots) * kPointsPerDot; }
   double to_dev_x(double x) const;
   double to_dev_y(double y) const;
   // The page under way, opening the document when none is; nullptr when
@@ -96,14 +119,25 @@ class PdfPrinterDevice : public PrinterDevice {
   };
   Bounds bounds() const;
   void begin_document();
+  // Where the bytes go: the file, or the job's unnamed file; false with
+  // error_ set when neither could be opened.
+  bool open_sink(pdf::Sink& sink);
   void finish_document(bool hand_over);
+  void hand_to_spooler();
+  // The file, or the print job, in error texts.
+  std::string target() const;
   void fail(const std::string& why);
 
   static constexpr double kDpi = 1200;
   static constexpr double kPointsPerDot = 72.0 / kDpi;
 
   std::string path_;
-  QPageSize::PageSizeId paper_ = QPageSize::A4;
+  bool to_queue_ = false;
+  std::string queue_;
+  SpoolOptions options_;
+  int job_fd_ = -1;
+  std::string last_job_;
+  QPageLayout layouts_[2];  // portrait, landscape
   int orientation_ = kPortrait;
   int pending_orientation_ = 0;  // set while a document was open
 
@@ -113,10 +147,15 @@ class PdfPrinterDevice : public PrinterDevice {
   mutable ScaleMap map_;
   mutable bool map_valid_ = false;
   double width_dots_ = 0, height_dots_ = 0;  // the drawable area
+  double left_dots_ = 0, top_dots_ = 0;      // its place on the paper
   double page_width_pt_ = 0, page_height_pt_ = 0;
   int line_width_ = 1;
 
   PdfFontTable fonts_;
+  PictureLoader own_pictures_;
+  PictureLoader* pictures_;
+  PdfPictureTable images_;
+  std::string picture_path_;  // of the picture loaded last
   std::unique_ptr<OutputFile> file_;
   std::unique_ptr<pdf::Writer> writer_;
   pdf::Content* content_ = nullptr;

@@ -1,6 +1,7 @@
 #include "output/qt/pdf_report_scan.h"
 
 #include "output/qt/pdf_font_table.h"
+#include "output/qt/qt_picture.h"
 #include "report/report.h"
 
 namespace vurna {
@@ -27,12 +28,21 @@ const std::string_view* drawn_text(const ReportItem& item) {
 
 std::string pdf_writer_refusal(const Report& report) {
   PdfFontTable fonts;
+  PictureLoader pictures;  // read as the printer reads them, page by page
+  int32_t page = 0;
   std::vector<pdf::Glyph> glyphs;
   const int32_t count = report.item_count();
   for (int32_t i = 1; i <= count; ++i) {
     const ReportItem item = report.item(i);
     const std::string where = "item " + std::to_string(i) + " (" + std::string(item.kind_text()) + ")";
-    if (item.kind == ItemKind::Picture) return where + " is a picture";
+    if (item.kind == ItemKind::Picture) {
+      if (item.page != page) pictures.start_drawing();
+      page = item.page;
+      const std::unique_ptr<Picture> picture = pictures.load(std::string(item.arg1), 1);
+      if (picture && dynamic_cast<const QtPicture*>(picture.get()) == nullptr)
+        return where + " is a picture that cannot be drawn (a frame says why)";
+      continue;
+    }
     const std::string_view* text = drawn_text(item);
     if (text == nullptr || text->empty()) continue;
     fonts.set_name(item.font_name);

@@ -9,7 +9,8 @@ namespace vurna {
 class Report;
 
 // Why the PDF writer cannot print the report, in words; empty when it can.
-// Every item is looked at: a picture, text that the glyph layout cannot
+// Every item is looked at: a picture that cannot be drawn (the Qt printer
+// draws its frame with the reason), text that the glyph layout cannot
 // place (characters the text engine must shape), a font the writer cannot
 // embed, or text so large that the Qt printer draws it as outlines, sends
 // the report to the Qt printer.

@@ -17,6 +17,8 @@
 #include "output/output_file.h"
 #include "output/qt/cups_queue.h"
 #include "output/qt/output_file_device.h"
+#include "output/qt/pdf_printer_device.h"
+#include "output/qt/pdf_report_scan.h"
 #include "output/qt/qt_picture.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "vurna_version.h"
@@ -29,27 +31,6 @@ constexpr double kTwipsPerMillimetre = 1440.0 / 25.4;
 
 QPageLayout::Orientation qt_orientation(int o) {
   return o == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
-// An unnamed file for the spooler's copy of a job: no other user can open
-// it, and no name in a shared folder can be taken before it is made. The
-// user's runtime folder is preferred to the temporary folder. Where the file
-// system has no unnamed files, a file of a random name and mode 0600 is made
-// and its name removed at once. -1 with the reason in error on failure.
-int open_spool_file(std::string& error) {
-  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
-  const QByteArray dir = QFile::encodeName(folder);
-  int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  QByteArray name = dir + "/vurna-job-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot make the print job's file in " + folder.toStdString() + ": " + std::strerror(errno);
-    return -1;
-  }
-  ::unlink(name.constData());
-  return fd;
 }
 
 // Qt's print dialog keeps the CUPS options it sets (page set, pages per
@@ -123,7 +104,9 @@ void QtPrinterDevice::print_to_pdf(const QString& path, QPageSize::PageSizeId pa
   printer_.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-bool QtPrinterDevice::document_open() const { return painter_ && painter_->isActive(); }
+bool QtPrinterDevice::document_open() const {
+  return (painter_ && painter_->isActive()) || (own_ && own_->document_open());
+}
 
 bool QtPrinterDevice::to_file() const { return printer_.outputFormat() == QPrinter::PdfFormat; }
 
@@ -144,18 +127,18 @@ int QtPrinterDevice::orientation() const {
   return printer_.pageLayout().orientation() == QPageLayout::Landscape ? kLandscape : kPortrait;
 }
 
+QSizeF paper_twips(const QPageSize& paper, int orientation) {
+  QSizeF size(kA4WidthTwips, kA4HeightTwips);
+  if (paper.id() != QPageSize::A4) size = paper.size(QPageSize::Millimeter) * kTwipsPerMillimetre;
+  return orientation == kLandscape ? size.transposed() : size;
+}
+
 double QtPrinterDevice::page_width_twips() const {
-  if (printer_.pageLayout().pageSize().id() == QPageSize::A4)
-    return orientation() == kLandscape ? kA4HeightTwips : kA4WidthTwips;
-  const QSizeF mm = printer_.pageLayout().pageSize().size(QPageSize::Millimeter);
-  return (orientation() == kLandscape ? mm.height() : mm.width()) * kTwipsPerMillimetre;
+  return paper_twips(printer_.pageLayout().pageSize(), orientation()).width();
 }
 
 double QtPrinterDevice::page_height_twips() const {
-  if (printer_.pageLayout().pageSize().id() == QPageSize::A4)
-    return orientation() == kLandscape ? kA4WidthTwips : kA4HeightTwips;
-  const QSizeF mm = printer_.pageLayout().pageSize().size(QPageSize::Millimeter);
-  return (orientation() == kLandscape ? mm.width() : mm.height()) * kTwipsPerMillimetre;
+  return paper_twips(printer_.pageLayout().pageSize(), orientation()).height();
 }
 
 // The paper and orientation of the set-up; a file uses the whole page, a
@@ -175,7 +158,7 @@ QPageLayout QtPrinterDevice::document_layout() const {
 // end_document() hands to the spooler. Null with error_ set on failure.
 QIODevice* QtPrinterDevice::open_sink() {
   if (!to_file()) {
-    spool_fd_ = open_spool_file(error_);
+    spool_fd_ = open_job_file(error_);
     if (spool_fd_ < 0) return nullptr;
     spool_file_ = std::make_unique<QFile>();
     if (!spool_file_->open(spool_fd_, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
@@ -211,8 +194,36 @@ bool QtPrinterDevice::begin_document() {
   return painter_->begin(writer_.get());
 }
 
+QPageLayout QtPrinterDevice::document_layout(int orientation) {
+  const QPageLayout::Orientation was = printer_.pageLayout().orientation();
+  printer_.setPageOrientation(qt_orientation(orientation));
+  const QPageLayout layout = document_layout();
+  printer_.setPageOrientation(was);
+  return layout;
+}
+
+PrinterDevice& QtPrinterDevice::document_device(const Report& report) {
+  own_.reset();
+  if (document_open() || !pdf_writer_refusal(report).empty()) return *this;
+  own_ = std::make_unique<PdfPrinterDevice>(&pictures());
+  const QPageLayout portrait = document_layout(kPortrait), landscape = document_layout(kLandscape);
+  if (to_file())
+    own_->print_to_file(printer_.outputFileName().toStdString(), portrait, landscape);
+  else
+    own_->print_to_queue(printer_.printerName().toStdString(), spool_options(printer_, choice_),
+                         portrait, landscape);
+  own_->set_orientation(orientation());
+  own_->set_print_choice(choice_);
+  own_->set_document_name(name_);
+  choice_ = PrintChoice{};  // handed over with the document
+  error_.clear();
+  last_job_.clear();
+  return *own_;
+}
+
 QPainter& QtPrinterDevice::painter() {
   if (!painter_) {
+    own_.reset();  // this document is drawn here
     painter_ = std::make_unique<QPainter>();
     if (!begin_document() && error_.empty()) error_ = "cannot start the document";
     painter_started();
@@ -305,9 +316,10 @@ void QtPrinterDevice::abandon_document() {
   last_job_.clear();
 }
 
-std::string QtPrinterDevice::output_error() const { return error_; }
+std::string QtPrinterDevice::output_error() const { return own_ ? own_->output_error() : error_; }
 
 Delivery QtPrinterDevice::last_delivery() const {
+  if (own_) return own_->last_delivery();
   if (!error_.empty()) return {};
   if (to_file()) return {{}, {}, printer_.outputFileName().toStdString()};
   if (last_job_.empty()) return {};

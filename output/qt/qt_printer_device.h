@@ -3,7 +3,11 @@
 //
 // Every document is drawn into a PDF: straight into the chosen file, or into
 // an unnamed file (readable by this user only) that end_document() hands to
-// the spooler through libcups, checking its answer. The file appears only when every byte of it reached
+// the spooler through libcups, checking its answer. A report that VURNA's
+// own PDF writer can draw (pdf_writer_refusal) is handed by
+// document_device() to a PdfPrinterDevice, which writes it to the same file
+// or queue with the same set-up and options; only the others are drawn by
+// Qt's PDF writer here. The file appears only when every byte of it reached
 // the disk (see OutputFile); a failure leaves an earlier file as it was.
 //
 // Painting happens in printer dots; the logical scale maps onto the part of
@@ -28,6 +32,11 @@ namespace vurna {
 
 class OutputFile;
 class OutputFileDevice;
+class PdfPrinterDevice;
+
+// The paper's width and height in twips in the orientation; A4 exactly as
+// the page set-up's own constants give it.
+QSizeF paper_twips(const QPageSize& paper, int orientation);
 
 class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
  public:
@@ -56,7 +65,7 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   void set_print_choice(const PrintChoice& choice) { choice_ = choice; }
   // The spooler's id of the last job handed over ("QUEUE-7"); empty when
   // the last document went to a file or failed.
-  std::string last_job() const { return last_job_; }
+  std::string last_job() const { return last_delivery().job; }
   // The report page on show, and the report's page count, for a dialog that
   // offers the current page and page ranges.
   void set_document_pages(int32_t current, int32_t count) override {
@@ -82,6 +91,7 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   void abandon_document() override;
   std::string output_error() const override;
   Delivery last_delivery() const override;
+  PrinterDevice& document_device(const Report& report) override;
   PrintChoice print_choice() const override { return choice_; }
   bool makes_copies() const override;
   void set_document_name(const std::string& name) override { name_ = name; }
@@ -97,6 +107,8 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   bool to_file() const;
   bool begin_document();
   QPageLayout document_layout() const;
+  // The document's layout in the orientation.
+  QPageLayout document_layout(int orientation);
   void finish_document(bool hand_over);
   QIODevice* open_sink();
   void hand_to_spooler(int pdf);
@@ -106,6 +118,7 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   std::unique_ptr<OutputFileDevice> file_device_;
   std::unique_ptr<QPdfWriter> writer_;
   std::unique_ptr<QPainter> painter_;
+  std::unique_ptr<PdfPrinterDevice> own_;  // draws the last document, when it could
   std::unique_ptr<QFile> spool_file_;  // a job for a queue, written here
   int spool_fd_ = -1;                   // and handed over from here
   std::string default_refusal_;

@@ -1,7 +1,8 @@
 // Fuzz target: any bytes read as a report file are drawn, page 1 on a small
 // sheet, and printed to a PDF in memory through the one print loop: the
-// whole report, then its last page alone in two copies, by the Qt printer
-// and, when it takes the report, by VURNA's own PDF writer. Nothing may crash,
+// whole report, then its last page alone in two copies, by the printer
+// users print on (QtPrinterDevice, which hands the report to VURNA's own
+// PDF writer when that takes it, else draws it with Qt's). Nothing may crash,
 // and nothing may take long: run-fuzzers gives every input a time limit, so
 // that a loop a number drives counts as a finding.
 #include <fcntl.h>
@@ -13,11 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <type_traits>
 
 #include "output/print_job.h"
-#include "output/qt/pdf_printer_device.h"
-#include "output/qt/pdf_report_scan.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/report_printer.h"
@@ -88,15 +86,11 @@ void draw_first_page(const Report& report) {
 }
 
 // Every report has a page at least, so a PDF is always written.
-template <class Device>
 void print_to_memory(const Report& report, const PrintChoice* choice) {
   MemoryFile pdf;
   if (!pdf.ok()) return;
-  Device printer;
-  if constexpr (std::is_same_v<Device, PdfPrinterDevice>)
-    printer.print_to_pdf(pdf.path().toStdString());
-  else
-    printer.print_to_pdf(pdf.path());
+  QtPrinterDevice printer;
+  printer.print_to_pdf(pdf.path());
   AcceptingPrinterDialog dialog;
   DialogOutcome outcome;
   if (choice == nullptr) {
@@ -124,12 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   draw_first_page(report);
   const int32_t last = report.page_count();
   const PrintChoice last_page_twice{{{last, last}}, 2, false};
-  print_to_memory<QtPrinterDevice>(report, nullptr);
-  print_to_memory<QtPrinterDevice>(report, &last_page_twice);
-  // VURNA's own PDF writer too, for the reports it takes.
-  if (pdf_writer_refusal(report).empty()) {
-    print_to_memory<PdfPrinterDevice>(report, nullptr);
-    print_to_memory<PdfPrinterDevice>(report, &last_page_twice);
-  }
+  print_to_memory(report, nullptr);
+  print_to_memory(report, &last_page_twice);
   return 0;
 }

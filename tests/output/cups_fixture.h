@@ -49,6 +49,13 @@ class CupsPrint : public ::testing::Test {
     return {};
   }
 
+  // The document the spooler took for the job ("QUEUE-7"), as it was sent
+  // (the spooler keeps its jobs' files).
+  QString job_document(const std::string& job) const {
+    const QString id = QString::fromStdString(job.substr(job.rfind('-') + 1));
+    return dir_ + QStringLiteral("/spool/d%1-001").arg(id.toInt(), 5, 10, QLatin1Char('0'));
+  }
+
   QString dir_;
 };
 

@@ -1,4 +1,4 @@
-// One print through a real spooler: a private cupsd (started by the test
+// Prints through a real spooler: a private cupsd (started by the test
 // fixture, see private_cups.sh) with a cups-pdf queue. The report goes
 // through RPT_printall on the Qt printer, as the Print command sends it, and
 // the PDF that the queue writes is checked as a person would check paper.
@@ -263,5 +263,56 @@ TEST_F(CupsPrint, TheSpooledJobIsUnnamedAndOnlyItsOwnerCanReadIt) {
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     EXPECT_EQ(f.readAll(), "someone else's") << name.toStdString();
     f.remove();
+  }
+}
+
+TEST_F(CupsPrint, VurnasOwnWriterPrintsOnTheQueueWithThePagesChosen) {
+  // Four pages, each with its rule (see page_numbers()) and its words.
+  const Report own = build_report({"SETLINEWIDTH(30)", "GOTOXY(1,10)", "LINE(80,10)", "GOTOXY(5,50)",
+                                   "PRINT(First page words)", "PAGE", "SETLINEWIDTH(30)", "GOTOXY(1,20)",
+                                   "LINE(80,20)", "GOTOXY(5,50)", "PRINT(Second page words)", "PAGE",
+                                   "SETLINEWIDTH(30)", "GOTOXY(1,30)", "LINE(80,30)", "GOTOXY(5,50)",
+                                   "PRINT(Third page words)", "PAGE", "SETLINEWIDTH(30)", "GOTOXY(1,40)",
+                                   "LINE(80,40)", "GOTOXY(5,50)", "PRINT(Fourth page words)"});
+  // Text the text engine shapes: Qt's writer draws it.
+  const Report shaped = build_report({"GOTOXY(5,50)", "PRINT(שלום Shaped words)"});
+  const struct {
+    const char* name;
+    const Report& report;
+    bool own_writer;
+    std::vector<PageSpan> pages;
+    std::vector<int> sheets;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"VURNA's writer, pages 2 to 4", own, true, {{2, 4}}, {2, 3, 4},
+       {"Second page words", "Third page words", "Fourth page words"}},
+      {"VURNA's writer, pages 3 and 1", own, true, {{3, 3}, {1, 1}}, {1, 3},
+       {"First page words", "Third page words"}},
+      {"Qt's writer", shaped, false, {}, {}, {"Shaped words"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QtPrinterDevice printer;
+    ASSERT_TRUE(printer.select_printer(kQueue));
+    EXPECT_EQ(&printer.document_device(c.report) != &printer, c.own_writer);
+    const QStringList before = spooled();
+    printer.set_print_choice({c.pages, 1, true});
+    AcceptingPrinterDialog dialog;
+    ASSERT_EQ(print_job(c.report, printer, dialog).kind, DialogOutcome::Accepted)
+        << printer.output_error();
+    const std::string job = printer.last_delivery().job;
+    ASSERT_FALSE(job.empty());
+    const QString pdf = wait_for_new_pdf(before);
+    ASSERT_FALSE(pdf.isEmpty()) << "the queue wrote no PDF; see " << dir_.toStdString() << "/log";
+    if (!c.sheets.empty()) {
+      EXPECT_EQ(page_numbers(pdf), c.sheets);
+    }
+    // The print system rewrites the text beyond reading; the job as sent
+    // holds it, written by the writer expected.
+    const QString sent = job_document(job);
+    const std::string text = pdf_text(sent), info = run_program("pdfinfo", {sent}).out;
+    for (const std::string& w : c.words) EXPECT_NE(text.find(w), std::string::npos) << w << " in\n" << text;
+    EXPECT_NE(info.find(c.own_writer ? "Producer:        VURNA" : "Producer:        Qt"), std::string::npos)
+        << info;
   }
 }

@@ -4,9 +4,14 @@
 // with its layout, the fonts embedded as subsets, and the file's syntax.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <map>
 
+#include "output/pdf/pdf_image.h"
 #include "output/print_job.h"
 #include "output/qt/pdf_printer_device.h"
 #include "output/qt/pdf_report_scan.h"
@@ -22,6 +27,13 @@ namespace {
 
 // Pages are compared at this resolution: a pixel is a third of a point.
 constexpr int kCompareDpi = 216;
+
+// The Qt printer drawing every report itself, as it does those that VURNA's
+// writer refuses.
+class QtWriterPrinter : public QtPrinterDevice {
+ public:
+  PrinterDevice& document_device(const Report&) override { return *this; }
+};
 
 template <class Device>
 void print_with(const Report& report, const QString& path, QPageSize::PageSizeId paper) {
@@ -93,7 +105,7 @@ void expect_same_print(const Report& report, QPageSize::PageSizeId paper = QPage
   QTemporaryDir dir;
   const QString ours = dir.filePath("ours.pdf"), qt = dir.filePath("qt.pdf");
   print_with<PdfPrinterDevice>(report, ours, paper);
-  print_with<QtPrinterDevice>(report, qt, paper);
+  print_with<QtWriterPrinter>(report, qt, paper);
 
   const ProcessResult check = run_program("qpdf", {"--check", ours});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
@@ -179,13 +191,127 @@ TEST(PdfPrinter, PapersAndPageShapesPrintAsOnTheQtPrinter) {
   }
 }
 
+namespace {
+
+// The pictures of every kind, written into dir: name and file.
+std::vector<std::pair<std::string, QString>> write_pictures(const QTemporaryDir& dir) {
+  QImage alpha(60, 40, QImage::Format_ARGB32);
+  alpha.fill(Qt::transparent);
+  QImage rgb(50, 30, QImage::Format_RGB32);
+  rgb.fill(Qt::white);
+  QImage gray(30, 30, QImage::Format_Grayscale8);
+  gray.fill(255);
+  for (QImage* image : {&alpha, &rgb, &gray}) {
+    QPainter p(image);
+    p.fillRect(4, 4, 16, 20, Qt::black);
+    p.fillRect(22, 8, 6, 18, QColor(20, 40, 160));
+  }
+  std::vector<std::pair<std::string, QString>> files = {
+      {"png_alpha", dir.filePath("alpha.png")}, {"jpeg", dir.filePath("photo.jpg")},
+      {"bmp", dir.filePath("plain.bmp")},       {"gray_png", dir.filePath("gray.png")},
+      {"gif", VURNA_TEST_DATA "/mark.gif"},      {"cmyk_jpeg", VURNA_TEST_DATA "/cmyk.jpg"},
+      // EXIF turns it a quarter: its pixels go in, turned as Qt turns them.
+      {"turned_jpeg", VURNA_TEST_DATA "/turned.jpg"}};
+  EXPECT_TRUE(alpha.save(files[0].second));
+  EXPECT_TRUE(rgb.save(files[1].second, "JPEG", 95));
+  EXPECT_TRUE(rgb.save(files[2].second));
+  EXPECT_TRUE(gray.save(files[3].second));
+  return files;
+}
+
+// pdfimages -list's rows: type, colour, encoding and object number each.
+struct ImageRow {
+  std::string type, color, encoding, object;
+};
+std::vector<ImageRow> pdf_image_rows(const QString& pdf) {
+  const ProcessResult r = run_program("pdfimages", {"-list", pdf});
+  std::vector<ImageRow> rows;
+  const QStringList lines = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
+  for (qsizetype i = 2; i < lines.size(); ++i) {
+    // page num type width height color comp bpc enc interp object ID ...
+    const QStringList c = lines[i].split(' ', Qt::SkipEmptyParts);
+    if (c.size() >= 11)
+      rows.push_back({c[2].toStdString(), c[5].toStdString(), c[8].toStdString(), c[10].toStdString()});
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(PdfPrinter, PicturesPrintAsOnTheQtPrinterEachEmbeddedOnce) {
+  QTemporaryDir dir;
+  const auto files = write_pictures(dir);
+  std::vector<std::string> commands = {"SETPAGE(80,60,VERTICAL)"};
+  int x = 2;
+  for (const auto& [name, file] : files) {
+    commands.push_back("GOTOXY(" + std::to_string(x) + ",2)");
+    commands.push_back("PICTURE(" + file.toStdString() + ")");
+    x += 11;
+  }
+  // One picture drawn forty times on page 1, partly beyond the page's edge,
+  // and again on page 2: still one image in the file.
+  for (int i = 0; i < 40; ++i) {
+    commands.push_back("GOTOXY(" + std::to_string(2 + (i % 10) * 8) + "," + std::to_string(20 + (i / 10) * 10) + ")");
+    commands.push_back("PICTURE(" + files[0].second.toStdString() + ")");
+  }
+  commands.insert(commands.end(), {"PRINT(After the pictures)", "PAGE", "GOTOXY(10,10)",
+                                   "PICTURE(" + files[0].second.toStdString() + ")",
+                                   "PICTURE(" + files[1].second.toStdString() + ")"});
+  const Report report = build_report(commands);
+  ASSERT_EQ(report.error_count(), 0);
+  expect_same_print(report);
+
+  const QString ours = dir.filePath("ours.pdf");
+  print_with<PdfPrinterDevice>(report, ours, QPageSize::A4);
+  std::map<std::string, ImageRow> images;  // by object number
+  int masks = 0;
+  for (const ImageRow& row : pdf_image_rows(ours)) {
+    if (row.type == "image") images.emplace(row.object, row);
+    masks += row.type == "smask" ? 1 : 0;
+  }
+  EXPECT_EQ(images.size(), files.size()) << "each picture once, however often drawn";
+  EXPECT_GT(masks, 0) << "transparency kept as a soft mask";
+  int jpegs = 0, cmyk = 0;
+  for (const auto& [object, row] : images) {
+    jpegs += row.encoding == "jpeg" ? 1 : 0;
+    cmyk += row.color == "cmyk" && row.encoding == "jpeg" ? 1 : 0;
+  }
+  EXPECT_EQ(jpegs, 2) << "the upright JPEG files passed through as they are";
+  EXPECT_EQ(cmyk, 1);
+}
+
+TEST(PdfPrinter, JpegHeadersTellWhatCanPassThrough) {
+  QTemporaryDir dir;
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const QString upright = dir.filePath("upright.jpg"), turned = VURNA_TEST_DATA "/turned.jpg";
+  ASSERT_TRUE(image.save(upright, "JPEG"));
+  auto header = [](const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return pdf::read_jpeg_header(f.readAll().toStdString());
+  };
+  const pdf::JpegHeader a = header(upright), b = header(turned), c = header(VURNA_TEST_DATA "/cmyk.jpg");
+  EXPECT_TRUE(a.passable);
+  EXPECT_EQ(a.width, 40);
+  EXPECT_EQ(a.height, 20);
+  EXPECT_EQ(a.components, 3);
+  EXPECT_EQ(a.orientation, 1);
+  EXPECT_EQ(b.orientation, 6);  // Qt's reader turns it: the pixels go in instead
+  EXPECT_TRUE(c.passable);
+  EXPECT_EQ(c.components, 4);
+  EXPECT_TRUE(c.adobe);
+  EXPECT_FALSE(pdf::read_jpeg_header("\xFF\xD8\xFF\xC0\x00").passable);  // cut short
+  EXPECT_FALSE(pdf::read_jpeg_header("GIF89a").passable);
+}
+
 TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
   struct Case {
     const char* name;
     std::vector<std::string> commands;
     const char* reason;
   } cases[] = {
-      {"a picture", {"PICTURE(" VURNA_EXAMPLES_DIR "/logo.png)"}, "is a picture"},
+      {"a picture that cannot be drawn", {"PICTURE(" VURNA_TEST_DATA "/landscape.VRN)"}, "cannot be drawn"},
       {"text above 1000 points", {"SETFONTSIZE(1100)", "PRINT(W)"}, "above 1000 points"},
       {"text the text engine shapes", {"PRINT(שלום)"}, "need the text engine"},
       {"a huge font in force at a new page", {"PRINT(a)", "SETFONTSIZE(1001)", "PAGE"}, "above 1000 points"},
@@ -201,6 +327,15 @@ TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
     EXPECT_NE(pdf_writer_refusal(report).find(c.reason), std::string::npos)
         << pdf_writer_refusal(report);
   }
+  // Pictures that can be drawn, and one gone since the report named it
+  // (left out on any printer), are the writer's.
+  QTemporaryDir dir;
+  const std::string gone = dir.filePath("gone.png").toStdString();
+  ASSERT_TRUE(QImage(VURNA_EXAMPLES_DIR "/logo.png").save(QString::fromStdString(gone)));
+  const Report report =
+      build_report({"PICTURE(" VURNA_EXAMPLES_DIR "/logo.png)", "PICTURE(" + gone + ")"});
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(gone)));
+  EXPECT_EQ(pdf_writer_refusal(report), "");
 }
 
 TEST(PdfPrinter, TheRendererWritesWithItUnlessTheReportNeedsQt) {
@@ -209,7 +344,8 @@ TEST(PdfPrinter, TheRendererWritesWithItUnlessTheReportNeedsQt) {
     const char* report;
     const char* producer;
   } cases[] = {{VURNA_EXAMPLES_DIR "/invoice.VRN", "VURNA 1.0"},
-               {VURNA_EXAMPLES_DIR "/invoice-logo.VRN", "Qt "}};  // it has a picture
+               {VURNA_EXAMPLES_DIR "/invoice-logo.VRN", "VURNA 1.0"},  // it has a picture
+               {VURNA_TEST_DATA "/shaped.VRN", "Qt "}};  // text the text engine shapes
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
     const QString out = dir.filePath("out.pdf");

@@ -66,7 +66,7 @@ Browsing No
 WebInterface No
 DefaultAuthType None
 MaxJobs 100
-PreserveJobFiles No
+PreserveJobFiles Yes
 <Location />
   Order allow,deny
   Allow all

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/command.h"
 #include "report/page_setup.h"
@@ -13,7 +15,8 @@
 
 namespace vurna::test {
 
-inline Report build_report(std::initializer_list<std::string_view> commands) {
+template <class Commands>
+Report build_report_of(const Commands& commands) {
   Report report;
   StandInPrinter printer;
   report.RPT_start(80, 60, "VERTICAL");
@@ -22,5 +25,10 @@ inline Report build_report(std::initializer_list<std::string_view> commands) {
   EXPECT_EQ(report.error_count(), 0) << "a command of the fixture was rejected";
   return report;
 }
+
+inline Report build_report(std::initializer_list<std::string_view> commands) {
+  return build_report_of(commands);
+}
+inline Report build_report(const std::vector<std::string>& commands) { return build_report_of(commands); }
 
 }  // namespace vurna::test
