@@ -101,20 +101,20 @@ void decoded_pixels(const QImage& image, pdf::ImageSource& out) {
 
 }  // namespace
 
-pdf::ImageSource pdf_image_source(const QtPicture& picture, const std::string& path) {
+pdf::ImageSource pdf_image_source(const DecodedPicture& picture, const std::string& path) {
   pdf::ImageSource out;
-  if (picture.lossy_source() && pass_jpeg(picture.image(), path, out)) return out;
-  decoded_pixels(picture.image(), out);
+  if (picture.lossy && pass_jpeg(picture.image, path, out)) return out;
+  decoded_pixels(picture.image, out);
   return out;
 }
 
-int PdfPictureTable::number(const QtPicture& picture, const std::string& path, pdf::Writer& writer) {
-  const QImage& image = picture.image();
+int PdfPictureTable::number(const DecodedPicture& picture, const std::string& path, pdf::Writer& writer) {
+  const QImage& image = picture.image;
   if (const auto it = by_image_.find(image.cacheKey()); it != by_image_.end()) return it->second;
   const std::string_view bits(reinterpret_cast<const char*>(image.constBits()),
                               static_cast<size_t>(image.sizeInBytes()));
   const Content key{image.width(), image.height(), static_cast<int>(image.format()),
-                    picture.lossy_source(), std::hash<std::string_view>()(bits)};
+                    picture.lossy, std::hash<std::string_view>()(bits)};
   auto it = by_content_.find(key);
   if (it == by_content_.end())
     it = by_content_.emplace(key, writer.add_image(pdf_image_source(picture, path))).first;

@@ -19,7 +19,7 @@
 
 namespace vurna {
 
-class QtPicture;
+struct DecodedPicture;
 namespace pdf {
 class Writer;
 }
@@ -28,7 +28,7 @@ class PdfPictureTable {
  public:
   // The writer's number of the picture read from path, writing it into the
   // document the first time.
-  int number(const QtPicture& picture, const std::string& path, pdf::Writer& writer);
+  int number(const DecodedPicture& picture, const std::string& path, pdf::Writer& writer);
   // A new document: no picture is in it yet.
   void new_document();
 
@@ -40,6 +40,6 @@ class PdfPictureTable {
 
 // The picture as the PDF writer takes it: the JPEG file's bytes when they
 // can be passed through, the decoded pixels otherwise.
-pdf::ImageSource pdf_image_source(const QtPicture& picture, const std::string& path);
+pdf::ImageSource pdf_image_source(const DecodedPicture& picture, const std::string& path);
 
 }  // namespace vurna

@@ -290,7 +290,8 @@ std::unique_ptr<Picture> PdfPrinterDevice::load_picture(const std::string& path)
 void PdfPrinterDevice::paint_picture(const Picture& picture, double x, double y) {
   pdf::Content* content = page();
   if (content == nullptr) return;
-  const auto* decoded = dynamic_cast<const QtPicture*>(&picture);
+  const auto* qt = dynamic_cast<const QtPicture*>(&picture);
+  const DecodedPicture* decoded = qt != nullptr ? qt->decoded() : nullptr;
   if (decoded == nullptr) {
     // A frame that says why a picture is missing is drawn by the Qt printer
     // only (see pdf_writer_refusal): the paper would lack it, so the
@@ -304,7 +305,7 @@ void PdfPrinterDevice::paint_picture(const Picture& picture, double x, double y)
   const Bounds r = bounds();
   const double cl = std::max(left, r.left), ct = std::max(top, r.top);
   const double cr = std::min(right, r.right), cb = std::min(bottom, r.bottom);
-  if (cl >= cr || ct >= cb || decoded->image().isNull()) return;
+  if (cl >= cr || ct >= cb || decoded->image.isNull()) return;
   const int image = images_.number(*decoded, picture_path_, *writer_);
   content->image(image,
                  {pt_x(left), pt_y(bottom), (right - left) * kPointsPerDot, (bottom - top) * kPointsPerDot},

@@ -39,7 +39,8 @@ std::string pdf_writer_refusal(const Report& report) {
       if (item.page != page) pictures.start_drawing();
       page = item.page;
       const std::unique_ptr<Picture> picture = pictures.load(std::string(item.arg1), 1);
-      if (picture && dynamic_cast<const QtPicture*>(picture.get()) == nullptr)
+      const auto* qt = dynamic_cast<const QtPicture*>(picture.get());
+      if (picture && (qt == nullptr || qt->decoded() == nullptr))
         return where + " is a picture that cannot be drawn (a frame says why)";
       continue;
     }

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "app/command_line.h"
-#include "tests/app/app_harness.h"
+#include "tests/support/app_harness.h"
 
 using namespace vurna;
 using namespace vurna::test;
