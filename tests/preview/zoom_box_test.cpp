@@ -26,6 +26,12 @@ class ZoomBoxTest : public PreviewTest {
   ZoomBox* box() const { return child<ZoomBox>("B_zoom"); }
   QString shown() const { return box()->lineEdit()->text(); }
   QWidget* sheet() const { return child<QWidget>("Hoja"); }
+  // A click on the sheet, and the wait until it is told as a click (once no
+  // second press has made it a double-click).
+  void click_sheet() {
+    QTest::mouseClick(sheet(), Qt::LeftButton);
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+  }
   QScrollBar* vbar() const { return child<QScrollBar>("B_despv"); }
   // Clicks into the box, types text over what it shows and presses Return.
   void type(const QString& text) {
@@ -62,8 +68,8 @@ TEST_F(ZoomBoxTest, TheBoxShowsTheZoomOfEveryWayOfZooming) {
     QString text;
   };
   const Step steps[] = {
-      {"click on the sheet", [&] { QTest::mouseClick(sheet(), Qt::LeftButton); }, QStringLiteral("100%")},
-      {"click again", [&] { QTest::mouseClick(sheet(), Qt::LeftButton); }, ZoomBox::percent_text(start)},
+      {"click on the sheet", [&] { click_sheet(); }, QStringLiteral("100%")},
+      {"click again", [&] { click_sheet(); }, ZoomBox::percent_text(start)},
       {"Ctrl+plus", [&] { QTest::keyClick(window, Qt::Key_Plus, Qt::ControlModifier); },
        ZoomBox::percent_text(zoom::step_in(start))},
       {"Ctrl+2", [&] { QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier); }, QStringLiteral("Fit Width")},
