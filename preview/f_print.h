@@ -139,7 +139,6 @@ class F_PRINT : public QMainWindow {
   QString report_path() const { return path_text(report_file_); }
   void set_report_path(const QString& path) { report_file_ = path_bytes(path); }
   const std::string& report_file() const { return report_file_; }
-  void set_report_file(std::string path) { report_file_ = std::move(path); }
   double click_x() const { return view_.click_x(); }
   double click_y() const { return view_.click_y(); }
   // True while a report file is being read into the window.
