@@ -18,16 +18,6 @@
 
 namespace vurna {
 
-namespace {
-
-QFont arial(double points) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSizeF(points);
-  return f;
-}
-
-}  // namespace
-
 F_error::F_error(const WindowLookup& windows, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),

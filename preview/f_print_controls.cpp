@@ -34,12 +34,6 @@ void fill_with(QWidget* w, const QColor& color) {
   w->setAutoFillBackground(true);
 }
 
-QFont arial(double points) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSizeF(points);
-  return f;
-}
-
 template <typename W>
 W* named(W* w, const char* name) {
   w->setObjectName(QLatin1String(name));

@@ -9,7 +9,7 @@ namespace vurna {
 namespace {
 
 // Logos are drawn on a 32 x 32 grid.
-constexpr qreal kGrid = 32;
+constexpr qreal kLogoGrid = 32;
 const QColor kOutline(0x30, 0x30, 0x30);
 const QColor kPaper(0xFF, 0xFF, 0xFF);
 const QColor kAccent(0xB0, 0x1E, 0x2E);  // the VURNA red
@@ -41,7 +41,7 @@ void draw_sheet(QPainter& p) {
   draw_v(p, QRectF(10, 11, 12, 14), 3.2);
 }
 
-void draw_printer(QPainter& p) {
+void draw_logo_printer(QPainter& p) {
   draw_page(p, 9, 1, 14, 12);
   p.setPen(outline(1.2));
   p.setBrush(kSteel);
@@ -72,10 +72,10 @@ void draw_logo(QPainter& painter, Logo logo, const QRectF& box) {
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal side = qMin(box.width(), box.height());
   painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-  painter.scale(side / kGrid, side / kGrid);
+  painter.scale(side / kLogoGrid, side / kLogoGrid);
   switch (logo) {
     case Logo::Sheet: draw_sheet(painter); break;
-    case Logo::Printer: draw_printer(painter); break;
+    case Logo::Printer: draw_logo_printer(painter); break;
     case Logo::Preview: draw_preview(painter); break;
   }
   painter.restore();

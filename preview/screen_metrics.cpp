@@ -33,4 +33,10 @@ QRect twips_rect(double left, double top, double width, double height) {
   return to_pixels(geom::Rect{left, top, width, height}, screen_twips_per_pixel());
 }
 
+QFont arial(double points) {
+  QFont f(QStringLiteral("Arial"));
+  f.setPointSizeF(points);
+  return f;
+}
+
 }  // namespace vurna

@@ -4,6 +4,7 @@
 // with the sheet surface.
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QSize>
 
@@ -27,5 +28,8 @@ QRect to_pixels(const geom::Rect& r, double twips_per_pixel);
 int twips_to_px(double twips);
 QSize twips_size(double width, double height);
 QRect twips_rect(double left, double top, double width, double height);
+
+// Arial at a point size: the lettering of every window's controls.
+QFont arial(double points);
 
 }  // namespace vurna

@@ -8,11 +8,21 @@
 // a million items costs a few dozen page faults instead of fifteen thousand.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
 namespace vurna {
+
+// A size stored in 32 bits. Texts, lines and messages of 4 GiB cannot
+// arrive (every source bounds its lines); were one to, it would count as
+// the largest size rather than wrap.
+inline uint32_t size32(size_t n) {
+  return static_cast<uint32_t>(std::min<size_t>(n, std::numeric_limits<uint32_t>::max()));
+}
 
 class Arena {
  public:

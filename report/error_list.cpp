@@ -10,11 +10,6 @@ namespace {
 
 constexpr std::string_view kAfterNumber = ")   ";
 
-uint32_t size32(size_t n) {
-  // A line or message of 4 GiB cannot arrive: every source bounds its lines.
-  return static_cast<uint32_t>(std::min<size_t>(n, std::numeric_limits<uint32_t>::max()));
-}
-
 }  // namespace
 
 void ErrorList::clear() {

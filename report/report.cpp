@@ -22,11 +22,6 @@ constexpr uint32_t kLongTexts = kSizeMask;
 constexpr size_t kInRecord = 8;
 static_assert(kItemKindCount <= 16, "the kind takes four bits");
 
-uint32_t size32(size_t n) {
-  // Texts of 4 GiB cannot arrive: every source bounds its lines.
-  return static_cast<uint32_t>(std::min<size_t>(n, std::numeric_limits<uint32_t>::max()));
-}
-
 const char* pointer_in(const char (&text)[8]) {
   const char* p;
   std::memcpy(&p, text, sizeof p);

@@ -5,16 +5,12 @@
 
 #include <cstdio>
 
+#include "output/pdf/pdf_bytes.h"
 #include "output/pdf/pdf_content.h"
 
 namespace vurna::pdf {
 
 namespace {
-
-uint16_t be16(const std::string& t, size_t at) {
-  if (at + 2 > t.size()) return 0;
-  return static_cast<uint16_t>((uint8_t(t[at]) << 8) | uint8_t(t[at + 1]));
-}
 
 // A HarfBuzz face over the tables of a source.
 hb_face_t* face_of(const FontSource& s) {

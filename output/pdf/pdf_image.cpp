@@ -1,12 +1,12 @@
 #include "output/pdf/pdf_image.h"
 
+#include "output/pdf/pdf_bytes.h"
+
 namespace vurna::pdf {
 
 namespace {
 
 unsigned byte_at(const std::string& s, size_t at) { return static_cast<uint8_t>(s[at]); }
-
-unsigned be16(const std::string& s, size_t at) { return (byte_at(s, at) << 8) | byte_at(s, at + 1); }
 
 // The orientation an EXIF block (from its "Exif\0\0" on) gives; 1 when it
 // gives none.

@@ -14,18 +14,6 @@
 
 namespace vurna {
 
-namespace {
-
-// Text further than this outside the drawable area cannot show (as on the
-// Qt printer, which leaves it out).
-constexpr double kTextReach = 100000;
-
-QString to_qstring(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 PdfPrinterDevice::PdfPrinterDevice(PictureLoader* pictures)
     : pictures_(pictures != nullptr ? pictures : &own_pictures_) {
   set_orientation(kPortrait);

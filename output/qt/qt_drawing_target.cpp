@@ -10,18 +10,6 @@
 
 namespace vurna {
 
-namespace {
-
-QString to_qstring(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Text starting further than this above the drawable area cannot show;
-// drawing it would only strain the rasteriser's fixed-point range.
-constexpr double kTextReach = 100000;
-
-}  // namespace
-
 template <class Base>
 void QtDrawingTarget<Base>::set_scale(double x1, double y1, double x2, double y2) {
   has_scale_ = true;

@@ -22,6 +22,16 @@ class QPaintDevice;
 
 namespace vurna {
 
+// A report's text (UTF-8) as Qt takes it.
+inline QString to_qstring(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Text starting further than this outside the drawable area cannot show:
+// the sheet, the Qt printer and the own PDF writer all leave it out, and
+// drawing it would only strain the rasteriser's fixed-point range.
+inline constexpr double kTextReach = 100000;
+
 template <class Base>
 class QtDrawingTarget : public Base {
  public:

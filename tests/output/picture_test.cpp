@@ -124,8 +124,8 @@ TEST(Pictures, ALosslessPictureSurvivesThePdf) {
 namespace {
 
 // A sheet of A4 at 96 DPI scaled to 210 by 297 units, as a window has it.
-struct A4Sheet : QtSheetSurface {
-  explicit A4Sheet(double zoom = 1) : QtSheetSurface(96, 1) {
+struct ZoomedA4Sheet : QtSheetSurface {
+  explicit ZoomedA4Sheet(double zoom = 1) : QtSheetSurface(96, 1) {
     resize_twips(11906 / zoom, 16838 / zoom);
     set_scale(1, 1, 210, 297);
   }
@@ -212,7 +212,7 @@ TEST(Pictures, ThinRulingsShowOnTheSheetAtEveryZoom) {
     const QString png = dir.filePath(QString("rulings%1.png").arg(c.period));
     ASSERT_TRUE(rulings(c.period, c.phase).save(png));
     const Report report = build_report({"GOTOXY(10,10)", picture_command(png)});
-    A4Sheet sheet(c.zoom);
+    ZoomedA4Sheet sheet(c.zoom);
     PVW_printpag(report, 1, c.zoom, sheet);
     const QImage image = sheet.image();
     // The picture covers 200 / zoom by 100 / zoom pixels from about
@@ -273,7 +273,7 @@ TEST(Pictures, OnePictureUsedOftenIsReadOnceADrawingAndEmbeddedOnce) {
   EXPECT_LT(QFile(pdf).size(), 100 * 1024);
 
   // The sheet reads the file once a drawing: every use shares one image.
-  A4Sheet sheet;
+  ZoomedA4Sheet sheet;
   const auto a = sheet.load_picture(png.toStdString());
   const auto b = sheet.load_picture(png.toStdString());
   ASSERT_TRUE(image_of(a.get()) && image_of(b.get()));
@@ -287,7 +287,7 @@ TEST(Pictures, AChangedFileIsShownChangedAtTheNextDrawing) {
   picture.fill(Qt::red);
   ASSERT_TRUE(picture.save(png));
   const Report report = build_report({"GOTOXY(10,10)", picture_command(png)});
-  A4Sheet sheet;
+  ZoomedA4Sheet sheet;
   PVW_printpag(report, 1, 1, sheet);
   EXPECT_EQ(sheet.image().pixel(50, 50) & 0xffffff, 0xff0000u);
   // The same size, written again: only its time and content tell it apart.

@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kA4WidthPt = 595.276, kA4HeightPt = 841.89;
 
-DialogOutcome print_pdf(const Report& report, const QString& path) {
+DialogOutcome print_to_file(const Report& report, const QString& path) {
   QtPrinterDevice printer;
   printer.print_to_pdf(path);
   AcceptingPrinterDialog dialog;
@@ -61,7 +61,7 @@ TEST(QtPrinter, PagesAndOrientationOfTheDocument) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = dir.filePath("pages.pdf");
-    ASSERT_EQ(print_pdf(build_report(c.commands), path).kind, DialogOutcome::Accepted);
+    ASSERT_EQ(print_to_file(build_report(c.commands), path).kind, DialogOutcome::Accepted);
     const std::vector<PdfPage> pages = pdf_pages(path);
     ASSERT_EQ(pages.size(), c.pages);
     for (const PdfPage& p : pages) {
@@ -76,7 +76,7 @@ TEST(QtPrinter, TextLandsAtWholeReportUnitsOnThePage) {
   const QString path = dir.filePath("positions.pdf");
   // 80 by 60 units over A4: a unit is 595.276 / 79 points across and
   // 841.89 / 59 down, and unit 1 is the page's edge.
-  ASSERT_EQ(print_pdf(build_report({"GOTOXY(10.5,5)", "PRINT(Hello)", "GOTOXY(0,20)",
+  ASSERT_EQ(print_to_file(build_report({"GOTOXY(10.5,5)", "PRINT(Hello)", "GOTOXY(0,20)",
                                     "PRINTTO(40,Total)", "SETFONTNAME(Courier New)",
                                     "PRINTAT(60.5,Mono)"}),
                       path)
@@ -100,7 +100,7 @@ TEST(QtPrinter, TextLandsAtWholeReportUnitsOnThePage) {
 
 TEST(QtPrinter, AnUnwritableFileIsReportedNotSwallowed) {
   const QString path = "/nonexistent-folder/vurna/out.pdf";
-  const DialogOutcome got = print_pdf(build_report({"PRINT(a)"}), path);
+  const DialogOutcome got = print_to_file(build_report({"PRINT(a)"}), path);
   EXPECT_EQ(got.kind, DialogOutcome::Failed);
   EXPECT_NE(got.description.find("/nonexistent-folder/vurna/out.pdf"), std::string::npos)
       << got.description;

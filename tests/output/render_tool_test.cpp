@@ -24,7 +24,7 @@ namespace {
 const QString kRender = QStringLiteral(VURNA_RENDER);
 const QString kData = QStringLiteral(VURNA_TEST_DATA);
 
-ProcessResult render(const QStringList& args) {
+ProcessResult run_render(const QStringList& args) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
@@ -54,7 +54,7 @@ TEST(RenderTool, PdfHoldsTheTextsOnTheReportsPages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report.toStdString());
     const QString out = dir.filePath("out.pdf");
-    const ProcessResult r = render({c.report, "-o", out});
+    const ProcessResult r = run_render({c.report, "-o", out});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const std::vector<PdfPage> pages = pdf_pages(out);
     EXPECT_EQ(static_cast<int32_t>(pages.size()), page_count_of(c.report));
@@ -69,11 +69,11 @@ TEST(RenderTool, PdfHoldsTheTextsOnTheReportsPages) {
 TEST(RenderTool, RejectedLinesGoToStandardErrorAsCheckListsThem) {
   QTemporaryDir dir;
   const QString report = kData + "/landscape.VRN";
-  const ProcessResult check = render({"--check", report});
+  const ProcessResult check = run_render({"--check", report});
   EXPECT_EQ(check.exit_code, 1);
   EXPECT_EQ(check.out,
             "(8)   SKIP(oops)\tParameter type mismatch\n(9)   PRNT(x)\tUnrecognized Command\n");
-  const ProcessResult pdf = render({report, "-o", dir.filePath("x.pdf")});
+  const ProcessResult pdf = run_render({report, "-o", dir.filePath("x.pdf")});
   EXPECT_EQ(pdf.exit_code, 0);
   EXPECT_EQ(pdf.err, check.out);
 }
@@ -85,7 +85,7 @@ TEST(RenderTool, RejectedLinesAreWrittenWholeWithTheirNulCharacters) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(QByteArray::fromStdString("SETPAGE(80,60,VERTICAL)\r\nFOO\0BAR\r\nPICTURE(a\0b.png)\r\n"s));
   f.close();
-  const ProcessResult check = render({"--check", report});
+  const ProcessResult check = run_render({"--check", report});
   EXPECT_EQ(check.exit_code, 1);
   EXPECT_EQ(check.out, "(2)   FOO\0BAR\tUnrecognized Command\n(3)   PICTURE(a\0b.png)\t"s +
                            "Can not find file '" + dir.path().toStdString() + "/a\0b.png'\n"s);
@@ -101,10 +101,10 @@ TEST(RenderTool, RefusesWhatIsNoRegularFile) {
                                                     {QStringLiteral("/dev/zero"), "not a regular file"}};
   for (const auto& [file, reason] : cases) {
     SCOPED_TRACE(file.toStdString());
-    const ProcessResult check = render({"--check", file});
+    const ProcessResult check = run_render({"--check", file});
     EXPECT_EQ(check.exit_code, 2);
     EXPECT_EQ(check.err, "vurna-render: cannot read " + file.toStdString() + ": " + reason + "\n");
-    const ProcessResult png = render({file, "-o", dir.filePath(QStringLiteral("x.png"))});
+    const ProcessResult png = run_render({file, "-o", dir.filePath(QStringLiteral("x.png"))});
     EXPECT_EQ(png.exit_code, 2);
   }
 }
@@ -138,12 +138,12 @@ TEST(RenderTool, RelativePicturesAreFoundBesideTheReport) {
 TEST(RenderTool, PngSheetsOfOnePageOrEvery) {
   QTemporaryDir dir;
   const QString report = kData + "/three_pages.VRN";
-  ASSERT_EQ(render({report, "-o", dir.filePath("one.png")}).exit_code, 0);
+  ASSERT_EQ(run_render({report, "-o", dir.filePath("one.png")}).exit_code, 0);
   const QImage full(dir.filePath("one.png"));
   EXPECT_EQ(full.size(), QSize(794, 1123));  // A4 at 96 pixels per inch
-  ASSERT_EQ(render({report, "-o", dir.filePath("half.png"), "--page", "2", "--zoom", "2"}).exit_code, 0);
+  ASSERT_EQ(run_render({report, "-o", dir.filePath("half.png"), "--page", "2", "--zoom", "2"}).exit_code, 0);
   EXPECT_EQ(QImage(dir.filePath("half.png")).size(), QSize(397, 561));
-  ASSERT_EQ(render({report, "-o", dir.filePath("page-%d.png"), "--zoom", "3.5"}).exit_code, 0);
+  ASSERT_EQ(run_render({report, "-o", dir.filePath("page-%d.png"), "--zoom", "3.5"}).exit_code, 0);
   for (int p = 1; p <= 3; ++p)
     EXPECT_TRUE(QImage(dir.filePath(QString("page-%1.png").arg(p))).width() == 227) << p;
   EXPECT_FALSE(QFile::exists(dir.filePath("page-4.png")));
@@ -168,7 +168,7 @@ TEST(RenderTool, FailuresHaveTheirOwnExitStatus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProcessResult r = render(c.args);
+    const ProcessResult r = run_render(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.args.join(' ').toStdString() << "\n" << r.err;
     EXPECT_FALSE(r.err.empty());
   }
@@ -209,7 +209,7 @@ TEST(RenderTool, CommandLineFollowsTheConventions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(pdf);
-    const ProcessResult r = render(c.args);
+    const ProcessResult r = run_render(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_EQ(pdf_pages(pdf).size(), c.pages);
     EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
@@ -235,12 +235,12 @@ TEST(RenderTool, StandardInputAndOutputAndSeveralChecks) {
 
   // --check takes several files; each line names its file.
   const QString bad = kData + "/landscape.VRN";
-  const ProcessResult check = render({"--check", report, bad});
+  const ProcessResult check = run_render({"--check", report, bad});
   EXPECT_EQ(check.exit_code, 1);
   EXPECT_EQ(check.out, (bad + "\t(8)   SKIP(oops)\tParameter type mismatch\n" + bad +
                         "\t(9)   PRNT(x)\tUnrecognized Command\n")
                            .toStdString());
-  EXPECT_EQ(render({"--check", report, dir.filePath("missing.VRN")}).exit_code, 2);
+  EXPECT_EQ(run_render({"--check", report, dir.filePath("missing.VRN")}).exit_code, 2);
 }
 
 TEST(RenderTool, PaperSizesForPdfs) {
@@ -254,7 +254,7 @@ TEST(RenderTool, PaperSizesForPdfs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.paper);
     const QString pdf = dir.filePath("paper.pdf");
-    ASSERT_EQ(render({report, "-o", pdf, QString("--paper=") + c.paper}).exit_code, 0);
+    ASSERT_EQ(run_render({report, "-o", pdf, QString("--paper=") + c.paper}).exit_code, 0);
     const auto pages = pdf_pages(pdf);
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_NEAR(pages[0].width, c.width, 1);

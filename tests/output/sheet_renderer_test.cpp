@@ -37,13 +37,13 @@ RecordingSurface draw(const Report& report, int32_t page = 1, double zoom = 1) {
 // Line height of the recording sheet at size 10.
 constexpr double kLine = 2;
 
-}  // namespace
-
 struct PositionCase {
   const char* name;
   std::initializer_list<std::string_view> commands;
   std::vector<TextAt> expected;
 };
+
+}  // namespace
 
 TEST(SheetRenderer, TextPositions) {
   const PositionCase cases[] = {

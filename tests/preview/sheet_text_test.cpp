@@ -16,7 +16,7 @@
 namespace vurna::test {
 namespace {
 
-constexpr int kPause = 1000;  // ms: a person's pause between moves
+constexpr int kMovePause = 1000;  // ms: a person's pause between moves
 
 // An invoice's page: a heading, two rows of label and amount in columns,
 // and a phrase made of two texts side by side; then a second page.
@@ -61,26 +61,26 @@ class SheetTextTest : public PreviewTest {
   QString clipboard() const { return QGuiApplication::clipboard()->text(); }
   void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(screen_window(), k, mods);
-    QTest::qWait(kPause / 4);
+    QTest::qWait(kMovePause / 4);
   }
   // Presses at from, moves to `to` in ten steps, and lets go there.
   void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier,
             const std::function<void()>& while_held = {}) {
     QTest::mousePress(screen_window(), Qt::LeftButton, mods, from);
-    QTest::qWait(kPause);
+    QTest::qWait(kMovePause);
     for (int i = 1; i <= 10; ++i) {
       QTest::mouseMove(screen_window(), from + (to - from) * i / 10);
       QTest::qWait(40);
     }
     if (while_held) while_held();
-    QTest::qWait(kPause);
+    QTest::qWait(kMovePause);
     QTest::mouseRelease(screen_window(), Qt::LeftButton, mods, to);
     // Longer than a click waits to know it is no double-click.
-    QTest::qWait(kPause);
+    QTest::qWait(kMovePause);
   }
   void click(QPoint p) {
     QTest::mouseClick(screen_window(), Qt::LeftButton, Qt::NoModifier, p);
-    QTest::qWait(kPause);
+    QTest::qWait(kMovePause);
   }
   QAccessibleTextInterface* reader() const {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(sheet());
@@ -163,7 +163,7 @@ TEST_F(SheetTextTest, ADoubleClickSelectsTheWordUnderThePointer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QTest::mouseDClick(screen_window(), Qt::LeftButton, Qt::NoModifier, at(c.where));
-    QTest::qWait(kPause);
+    QTest::qWait(kMovePause);
     EXPECT_EQ(window->zoomed_in(), zoomed) << "a double-click does not zoom";
     ASSERT_EQ(sheet()->selected_areas().size(), 1U);
     EXPECT_TRUE(sheet()->selected_areas().front().contains(c.where));
@@ -173,7 +173,7 @@ TEST_F(SheetTextTest, ADoubleClickSelectsTheWordUnderThePointer) {
   // Off the texts a double-click selects nothing.
   QTest::mouseDClick(screen_window(), Qt::LeftButton, Qt::NoModifier,
                      at(QPointF(heading.right() + 40, heading.bottom() + 60)));
-  QTest::qWait(kPause);
+  QTest::qWait(kMovePause);
   EXPECT_TRUE(sheet()->selected_areas().empty());
 }
 
@@ -217,7 +217,7 @@ TEST_F(SheetTextTest, ScreenReadersReadThePageTextAndTheSelection) {
   const QRectF heading = area_of(QStringLiteral("INVOICE INV-2024/0017"));
   QTest::mouseDClick(screen_window(), Qt::LeftButton, Qt::NoModifier,
                      at(QPointF(heading.left() + heading.width() * 0.8, heading.center().y())));
-  QTest::qWait(kPause);
+  QTest::qWait(kMovePause);
   ASSERT_EQ(text->selectionCount(), 1);
   int start = -1, end = -1;
   text->selection(0, &start, &end);
