@@ -21,7 +21,7 @@ TEST_F(CommandsTest, OpenDialogSettingsAndCancel) {
   open_window();
   window->PVW_command(1, "PRINT(kept)");
   window->PVW_printpag(1);
-  const qint64 sheet_before = window->sheet_surface().image().cacheKey();
+  const qint64 sheet_before = window->view().surface().image().cacheKey();
   dialogs.file_answers.push_back(cancel_file());
   QTest::mouseClick(child<QPushButton>("b_open"), Qt::LeftButton);
   ASSERT_EQ(dialogs.file_dialogs.size(), 1u);
@@ -34,7 +34,7 @@ TEST_F(CommandsTest, OpenDialogSettingsAndCancel) {
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(window->report().item_count(), 1);
   EXPECT_TRUE(window->report_path().isEmpty());
-  EXPECT_EQ(window->sheet_surface().image().cacheKey(), sheet_before);
+  EXPECT_EQ(window->view().surface().image().cacheKey(), sheet_before);
   EXPECT_TRUE(child<QPushButton>("b_open")->isEnabled());
   EXPECT_TRUE(child<QAction>("m_open")->isEnabled());
 }

@@ -41,8 +41,8 @@ TEST_F(X11PointerTest, ZoomClickLandsOnTheLensCentre) {
   QWidget* sheet = child<QWidget>("Hoja");
   for (const bool zoomed : {false, true}) {
     SCOPED_TRACE(zoomed ? "zoom-out pointer" : "zoom-in pointer");
-    if (zoomed != window->zoomed_in()) window->toggle_zoom();
-    const QImage expected = (zoomed ? window->zoom_out_pointer() : window->zoom_in_pointer())
+    if (zoomed != window->view().zoomed_in()) window->view().toggle_zoom();
+    const QImage expected = (zoomed ? window->view().zoom_out_pointer() : window->view().zoom_in_pointer())
                                 .pixmap().toImage();
     // Move the real pointer onto the sheet and wait for the server to show
     // the sheet's pointer.
