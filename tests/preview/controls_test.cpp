@@ -14,7 +14,8 @@
 #include "preview/find_bar.h"
 #include "preview/screen_metrics.h"
 #include "preview/sheet_widget.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
+#include "tests/support/qt_temp_folder.h"
 
 namespace vurna::test {
 namespace {
@@ -165,7 +166,7 @@ TEST_F(ControlsTest, OnlyOrdinaryFoldersStartADialog) {
   write_file(QStringLiteral("plain.txt"), "x");
   struct Case { const char* name; QString folder; bool ordinary; };
   const Case cases[] = {
-      {"a folder of the user's", dir_.path(), true},
+      {"a folder of the user's", qt_path(dir_), true},
       {"the home folder", QDir::homePath(), true},
       {"the kernel's process tree", QStringLiteral("/proc"), false},
       {"inside the process tree", QStringLiteral("/proc/self"), false},
