@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "render_options.h"
-#include "render_report.h"
+#include "tools/render_options.h"
+#include "tools/render_report.h"
 #include "report/page_setup.h"
 #include "report/report.h"
 #include "report/report_file.h"
 #ifdef VURNA_RENDER_QT
-#include "render_output.h"
+#include "tools/render_output.h"
 #include "vurna_version.h"
 #endif
 

@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "cups_fixture.h"
+#include "tests/output/cups_fixture.h"
 #include "output/print_job.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_printer_dialog.h"

@@ -12,7 +12,7 @@
 #include "output/qt/qt_sheet_surface.h"
 #include "output/report_printer.h"
 #include "output/sheet_renderer.h"
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
 #include "report/command.h"
 #include "tests/support/qt_temp_folder.h"
 

@@ -15,7 +15,7 @@
 #include "output/qt/pdf_printer_device.h"
 #include "output/qt/pdf_report_scan.h"
 #include "output/qt/qt_printer_device.h"
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
 #include "report/report_file.h"
 #include "tests/output/report_builder.h"
 #include "tests/support/qt_temp_folder.h"

@@ -19,7 +19,7 @@
 #include "output/qt/qt_picture.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
 #include "output/sheet_renderer.h"
 #include "tests/output/report_builder.h"
 #include "tests/support/qt_temp_folder.h"

@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QImage>
 
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
 #include "report/page_setup.h"
 #include "report/report_file.h"
 #include "tests/support/qt_temp_folder.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 #include "report/report_file.h"
 #include "tests/support/qt_temp_folder.h"
 

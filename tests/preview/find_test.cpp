@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "preview/find_bar.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "preview/zoom_steps.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "preview/find_bar.h"
 #include "preview/sheet_widget.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "preview/print_status.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

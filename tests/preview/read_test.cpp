@@ -13,7 +13,7 @@
 
 #include <QFile>
 
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "preview/glyphs.h"
 #include "preview/sheet_widget.h"
-#include "pointer_pixels.h"
-#include "preview_fixture.h"
+#include "tests/preview/pointer_pixels.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

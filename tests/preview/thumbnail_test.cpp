@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "preview/thumbnail_panel.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <QWheelEvent>
 
 #include "preview/screen_metrics.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <QScreen>
 #include <QTest>
 
-#include "pointer_pixels.h"
+#include "tests/preview/pointer_pixels.h"
 #include "preview/glyphs.h"
-#include "preview_fixture.h"
-#include "x11_cursor.h"
+#include "tests/support/preview_fixture.h"
+#include "tests/preview/x11_cursor.h"
 
 namespace vurna::test {
 namespace {

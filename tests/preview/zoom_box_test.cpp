@@ -11,7 +11,7 @@
 
 #include "preview/zoom_box.h"
 #include "preview/zoom_steps.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

@@ -10,6 +10,7 @@
 #include "report/page_setup.h"
 #include "report/report_file.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;

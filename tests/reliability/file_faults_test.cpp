@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "tests/support/other_user.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

@@ -26,6 +26,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/other_user.h"
 #include "tests/reliability/service_process.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;

@@ -1,4 +1,4 @@
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 #include <QFile>
 #include <QTest>
