@@ -43,7 +43,7 @@ F_PRINT& report_window() {
 void start_over(benchmark::State& state, F_PRINT& w, FindBar& bar) {
   state.PauseTiming();
   bar.close_bar();
-  w.go_first_page();
+  w.view().first_page();
   state.ResumeTiming();
 }
 
@@ -59,9 +59,9 @@ void BM_FindFirstMatch(benchmark::State& state) {
     benchmark::DoNotOptimize(bar->current());
   }
   if (!bar->current()) state.SkipWithError("nothing found");
-  const bool on_last_page = w.current_page() == w.report().page_count();
+  const bool on_last_page = w.view().current_page() == w.report().page_count();
   if (state.range(0) == 1 && !on_last_page) state.SkipWithError("the match is not on the last page");
-  state.counters["page"] = w.current_page();
+  state.counters["page"] = w.view().current_page();
   state.counters["items"] = w.report().item_count();
 }
 BENCHMARK(BM_FindFirstMatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -111,7 +111,7 @@ void BM_FindNoMatchEdit(benchmark::State& state) {
   FindBar* bar = w.find_bar();
   const QString query = QStringLiteral("z\u00E9bra");
   bar->close_bar();
-  w.go_first_page();
+  w.view().first_page();
   bar->search(query, false);
   while (bar->counting()) QCoreApplication::processEvents();
   for (auto _ : state) {

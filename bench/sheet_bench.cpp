@@ -72,7 +72,7 @@ void BM_SelectAndCopy(benchmark::State& state) {
     int32_t n = 0;
     for (const auto& c : dense_page_commands(kDenseItems)) (*g_dense)->PVW_command(++n, c);
     (*g_dense)->PVW_sizepage();
-    (*g_dense)->go_first_page();
+    (*g_dense)->view().first_page();
     QCoreApplication::processEvents();
   }
   F_PRINT& window = **g_dense;
@@ -82,16 +82,16 @@ void BM_SelectAndCopy(benchmark::State& state) {
     window.PVW_printpag(1);
     clipboard->clear();
     state.ResumeTiming();
-    window.select_all_text();
-    window.copy_selection();
+    window.view().select_all();
+    window.view().copy_selection();
   }
   // Every text the page shows, and nothing else, was copied.
   int64_t shown = 0;
   for (int32_t i = 1; i <= window.report().item_count(); ++i)
     shown += window.report().item(i).page == 1 && !shown_text(window.report().item(i)).empty();
   const QString copied = clipboard->text();
-  const auto texts = static_cast<int64_t>(window.page_text().texts().size());
-  if (copied.isEmpty() || copied != window.page_text().text() || texts != shown) {
+  const auto texts = static_cast<int64_t>(window.view().page_text().texts().size());
+  if (copied.isEmpty() || copied != window.view().page_text().text() || texts != shown) {
     state.SkipWithError("Copy did not put the page's texts on the clipboard");
     return;
   }
@@ -115,7 +115,7 @@ F_PRINT& paging_window() {
       if (!full) w->PVW_command(++n, c);
     });
     w->PVW_sizepage();
-    w->go_first_page();
+    w->view().first_page();
     QCoreApplication::processEvents();
   }
   return **g_paging;
@@ -133,7 +133,7 @@ void BM_ShowPage(benchmark::State& state) {
   }
   state.counters["page"] = p;
   state.counters["pages"] = pages;
-  state.counters["zoom"] = window.zoom_divisor();
+  state.counters["zoom"] = window.view().zoom_divisor();
 }
 BENCHMARK(BM_ShowPage)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -147,13 +147,13 @@ void BM_PageThrough(benchmark::State& state) {
   const int32_t tenth = pages / 10;
   double first = 0, last = 0;
   for (auto _ : state) {
-    window.go_first_page();
+    window.view().first_page();
     QCoreApplication::processEvents();
     Clock::time_point mark = Clock::now();
-    while (window.current_page() < pages) {
-      window.go_next_page();
+    while (window.view().current_page() < pages) {
+      window.view().next_page();
       QCoreApplication::processEvents();
-      const int32_t p = window.current_page();
+      const int32_t p = window.view().current_page();
       if (p == tenth + 1 || p == pages - tenth || p == pages) {
         const double s = std::chrono::duration<double>(Clock::now() - mark).count();
         if (p == tenth + 1) first += s;
@@ -188,7 +188,7 @@ void BM_ThumbnailsFirstScreen(benchmark::State& state) {
   const QSize size = window.size();
   window.resize(1280, 1000);
   const int32_t p = window.report().page_count() / 2;
-  window.go_to_page(p);
+  window.view().go_to_page(p);
   int drawn = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -220,7 +220,7 @@ void BM_ThumbnailsMemory(benchmark::State& state) {
     panel.report_changed();  // hidden: forgets anything drawn
     before = current_rss_kib();
   }
-  window.go_first_page();
+  window.view().first_page();
   window.show_thumbnails(true);
   thumbnails_in_view_drawn(panel, 1);
   int64_t most = 0;

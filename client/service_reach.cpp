@@ -1,4 +1,4 @@
-#include "service_reach.h"
+#include "client/service_reach.h"
 
 #include <cerrno>
 #include <cstring>

@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 #include "wire/wire_format.h"
-#include "service_reach.h"
+#include "client/service_reach.h"
 
 static_assert(VURNA_MAX_COMMAND_BYTES == vurna::wire::kMaxCommandBytes,
               "the C header's command bound is the wire's");

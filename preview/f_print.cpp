@@ -54,7 +54,7 @@ void F_PRINT::PVW_inivars() {
 void F_PRINT::PVW_setpage() {
   PVW_sizepage();
   view_.surface().set_font_name("Arial");
-  view_.surface().set_font_size(10 / zoom_divisor());
+  view_.surface().set_font_size(10 / view_.zoom_divisor());
 }
 
 void F_PRINT::PVW_command(int32_t n, std::string_view comm, std::string_view client_folder) {

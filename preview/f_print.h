@@ -3,7 +3,6 @@
 // and the Open, Save, Print and Exit commands.
 #pragma once
 
-#include <QCursor>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -11,16 +10,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
-#include "output/qt/qt_sheet_surface.h"
-#include "preview/geometry.h"
 #include "preview/path_text.h"
 #include "preview/preview_context.h"
 #include "preview/print_run.h"
 #include "preview/read_job.h"
 #include "preview/sheet_view.h"
-#include "preview/text_finder.h"
 #include "preview/window_life.h"
 #include "report/report.h"
 
@@ -48,8 +43,6 @@ class ZoomBox;
 class F_PRINT : public QMainWindow {
   Q_OBJECT
  public:
-  using ZoomView = vurna::ZoomView;
-
   explicit F_PRINT(PreviewContext& ctx, QWidget* parent = nullptr);
   ~F_PRINT() override;
 
@@ -90,69 +83,35 @@ class F_PRINT : public QMainWindow {
   void PVW_info(QPushButton* button, const QString& text);
   void PVW_outfo();
 
-  // --- navigation and zoom -------------------------------------------------
-  void go_first_page() { view_.first_page(); }
-  void go_previous_page() { view_.previous_page(); }
-  void go_next_page() { view_.next_page(); }
-  void go_last_page() { view_.last_page(); }
-  void toggle_zoom() { view_.toggle_zoom(); }
-  // Turns to page p when it exists; anything else changes nothing.
-  bool go_to_page(int32_t p) { return view_.go_to_page(p); }
+  // --- the sheet view ------------------------------------------------------
+  // Pages, zoom, scrolling, the marked occurrence and the selection are the
+  // view's (preview/sheet_view.h); the window hands it out.
+  SheetView& view() { return view_; }
+  const SheetView& view() const { return view_; }
 
   // --- keys ----------------------------------------------------------------
-  void zoom_step_in() { view_.step_in(); }
-  void zoom_step_out() { view_.step_out(); }
-  void zoom_full_size() { view_.full_size(); }
-  void zoom_fit_width() { view_.fit_width(); }
-  void zoom_fit_page() { view_.fit_page(); }
-  ZoomView zoom_view() const { return view_.zoom_view(); }
-  void scroll_by(int vertical, int horizontal) { view_.scroll_by(vertical, horizontal); }
-  // A screen further down, or back up; at the end of a page on to the next
-  // (or previous) page.
-  void scroll_screen(bool back) { view_.scroll_screen(back); }
   // The page label becomes a field for a page number (Ctrl+G, a click).
   void start_page_entry();
   bool page_entry_open() const { return page_entry_; }
   void open_find();
   FindBar* find_bar() const { return find_bar_; }
-  // The occurrence marked on the sheet, in sheet pixels; empty when none.
-  QRectF marked_area() const { return view_.marked_area(); }
-  // Every occurrence marked on the page shown, the current one among them.
-  std::vector<QRectF> all_marked_areas() const { return view_.all_marked_areas(); }
   // The thumbnail panel beside the frame (F9), and whether it is shown.
   void show_thumbnails(bool on);
   ThumbnailPanel* thumbnails() const { return thumbs_; }
-  // The texts selected on the sheet (Shift+drag, a double-click, Ctrl+A),
-  // as Copy (Ctrl+C) puts them on the clipboard.
-  QString selected_text() { return view_.selected_text(); }
-  void select_all_text() { view_.select_all(); }
-  bool copy_selection() { return view_.copy_selection(); }
-  // The page's texts as drawn, in reading order.
-  const PageText& page_text() { return view_.page_text(); }
 
   // --- state ---------------------------------------------------------------
-  int32_t current_page() const { return view_.current_page(); }
-  double zoom_divisor() const { return view_.zoom_divisor(); }
-  bool zoomed_in() const { return view_.zoomed_in(); }
   // The report file's path as a person reads it ("" for none), and as the
   // bytes that name the file (preview/path_text.h).
   QString report_path() const { return path_text(report_file_); }
   void set_report_path(const QString& path) { report_file_ = path_bytes(path); }
   const std::string& report_file() const { return report_file_; }
-  double click_x() const { return view_.click_x(); }
-  double click_y() const { return view_.click_y(); }
   // True while a report file is being read into the window.
   bool reading() const { return read_.running(); }
   // Whether the last report file read into the window was read whole.
   bool last_read_complete() const { return read_.last_complete(); }
 
-  // Where the sheet stands in the frame and the frame in the window, in twips.
-  geom::Rect sheet_rect() const { return view_.sheet_rect(); }
-  geom::Rect frame_rect() const { return view_.frame_rect(); }
+  // Twips to a screen pixel.
   double twips_per_pixel() const { return tpp_; }
-  const QtSheetSurface& sheet_surface() const { return view_.surface(); }
-  QCursor zoom_in_pointer() const { return view_.zoom_in_pointer(); }
-  QCursor zoom_out_pointer() const { return view_.zoom_out_pointer(); }
 
  signals:
   // The window is closing (close box or Exit); it is deleted afterwards.

@@ -109,7 +109,7 @@ void F_PRINT::print_report() {
   if (read_.running() || print_.running()) return;  // the report is not complete yet, or printing
   show_print_status(*this, {});
   PrintRun::Outcome printed;
-  if (!life_.survives([&] { printed = print_.print(job_name(), current_page()); })) return;
+  if (!life_.survives([&] { printed = print_.print(job_name(), view_.current_page()); })) return;
   if (printed.end == PrintRun::End::Done && printed.outcome.kind == DialogOutcome::Failed)
     show_error(QString::fromStdString(printed.outcome.description));
   show_print_status(*this, print_status_text(printed));

@@ -225,17 +225,17 @@ void F_PRINT::connect_controls() {
   connect(m_save_, &QAction::triggered, this, &F_PRINT::PVW_savefile);
   connect(m_print_, &QAction::triggered, this, &F_PRINT::print_report);
   connect(m_exit_, &QAction::triggered, this, &QWidget::close);
-  connect(m_first_, &QAction::triggered, this, &F_PRINT::go_first_page);
-  connect(m_previous_, &QAction::triggered, this, &F_PRINT::go_previous_page);
-  connect(m_next_, &QAction::triggered, this, &F_PRINT::go_next_page);
-  connect(m_last_, &QAction::triggered, this, &F_PRINT::go_last_page);
+  connect(m_first_, &QAction::triggered, &view_, &SheetView::first_page);
+  connect(m_previous_, &QAction::triggered, &view_, &SheetView::previous_page);
+  connect(m_next_, &QAction::triggered, &view_, &SheetView::next_page);
+  connect(m_last_, &QAction::triggered, &view_, &SheetView::last_page);
   connect(&view_, &SheetView::zoom_changed, zoom_box_, &ZoomBox::show_zoom);
   connect(zoom_box_, &ZoomBox::divisor_chosen, &view_, &SheetView::set_divisor);
   connect(zoom_box_, &ZoomBox::fit_chosen, this, [this](ZoomView v) {
-    if (v == ZoomView::FitWidth) zoom_fit_width(); else zoom_fit_page();
+    if (v == ZoomView::FitWidth) view_.fit_width(); else view_.fit_page();
   });
   connect(zoom_box_, &ZoomBox::finished, this, [this] { Hoja_->setFocus(); });
-  connect(thumbs_, &ThumbnailPanel::page_chosen, this, &F_PRINT::go_to_page);
+  connect(thumbs_, &ThumbnailPanel::page_chosen, &view_, &SheetView::go_to_page);
   show_by(b_open_, m_open_);
   show_by(b_save_, m_save_);
   show_by(b_print_, m_print_);

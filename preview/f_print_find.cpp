@@ -75,7 +75,7 @@ void F_PRINT::start_page_entry() {
   page_entry_ = true;
   B_pag_->setReadOnly(false);
   B_pag_->setFocusPolicy(Qt::StrongFocus);
-  B_pag_->setText(QString::number(current_page()));
+  B_pag_->setText(QString::number(view_.current_page()));
   const int designed = to_pixels(design::B_pag, tpp_).width();
   if (!B_pag_->findChild<QLabel*>(QStringLiteral("B_pag_count"))) {
     connect(B_pag_, &QLineEdit::textEdited, this, [this, designed] {
@@ -100,7 +100,7 @@ void F_PRINT::finish_page_entry(bool accept) {
   show_label(page_label_);
   bool ok = false;
   const int p = typed.toInt(&ok);
-  if (accept && ok) go_to_page(p);
+  if (accept && ok) view_.go_to_page(p);
 }
 
 }  // namespace vurna

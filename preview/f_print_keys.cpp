@@ -28,11 +28,11 @@ void F_PRINT::build_edit_menu() {
   QAction* copy = edit->addAction(QStringLiteral("&Copy"));
   copy->setObjectName(QStringLiteral("m_copy"));
   copy->setShortcuts(command_keys(QKeySequence::Copy, {QKeySequence(Qt::CTRL | Qt::Key_C)}));
-  connect(copy, &QAction::triggered, this, &F_PRINT::copy_selection);
+  connect(copy, &QAction::triggered, &view_, &SheetView::copy_selection);
   QAction* all = edit->addAction(QStringLiteral("Select &All"));
   all->setObjectName(QStringLiteral("m_selectall"));
   all->setShortcuts(command_keys(QKeySequence::SelectAll, {QKeySequence(Qt::CTRL | Qt::Key_A)}));
-  connect(all, &QAction::triggered, this, &F_PRINT::select_all_text);
+  connect(all, &QAction::triggered, &view_, &SheetView::select_all);
 }
 
 void F_PRINT::build_view_menu() {
@@ -49,16 +49,16 @@ void F_PRINT::build_view_menu() {
   command("m_zoomin", QStringLiteral("Zoom &In"),
           command_keys(QKeySequence::ZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Plus),
                                               QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
-          &F_PRINT::zoom_step_in);
+          [this] { view_.step_in(); });
   command("m_zoomout", QStringLiteral("Zoom &Out"),
           command_keys(QKeySequence::ZoomOut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
-          &F_PRINT::zoom_step_out);
+          [this] { view_.step_out(); });
   command("m_fullsize", QStringLiteral("&Full Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
-          &F_PRINT::zoom_full_size);
+          [this] { view_.full_size(); });
   command("m_fitwidth", QStringLiteral("Fit &Width"), {QKeySequence(Qt::CTRL | Qt::Key_2)},
-          &F_PRINT::zoom_fit_width);
+          [this] { view_.fit_width(); });
   command("m_fitpage", QStringLiteral("Fit &Page"), {QKeySequence(Qt::CTRL | Qt::Key_3)},
-          &F_PRINT::zoom_fit_page);
+          [this] { view_.fit_page(); });
   m_thumbnails_ = item("m_thumbnails", QStringLiteral("&Thumbnails"), {QKeySequence(Qt::Key_F9)});
   m_thumbnails_->setCheckable(true);
   connect(m_thumbnails_, &QAction::toggled, this, &F_PRINT::show_thumbnails);
@@ -85,12 +85,12 @@ void F_PRINT::build_keys() {
   auto key = [&](QKeySequence k, auto slot) {
     connect(new QShortcut(k, this), &QShortcut::activated, this, slot);
   };
-  key(QKeySequence(Qt::Key_Up), [this] { scroll_by(-1, 0); });
-  key(QKeySequence(Qt::Key_Down), [this] { scroll_by(1, 0); });
-  key(QKeySequence(Qt::Key_Left), [this] { scroll_by(0, -1); });
-  key(QKeySequence(Qt::Key_Right), [this] { scroll_by(0, 1); });
-  key(QKeySequence(Qt::Key_Space), [this] { scroll_screen(false); });
-  key(QKeySequence(Qt::SHIFT | Qt::Key_Space), [this] { scroll_screen(true); });
+  key(QKeySequence(Qt::Key_Up), [this] { view_.scroll_by(-1, 0); });
+  key(QKeySequence(Qt::Key_Down), [this] { view_.scroll_by(1, 0); });
+  key(QKeySequence(Qt::Key_Left), [this] { view_.scroll_by(0, -1); });
+  key(QKeySequence(Qt::Key_Right), [this] { view_.scroll_by(0, 1); });
+  key(QKeySequence(Qt::Key_Space), [this] { view_.scroll_screen(false); });
+  key(QKeySequence(Qt::SHIFT | Qt::Key_Space), [this] { view_.scroll_screen(true); });
   key(QKeySequence(Qt::Key_Escape), [this] { escape_pressed(); });
 }
 
@@ -132,7 +132,7 @@ void F_PRINT::describe_controls() {
 void F_PRINT::show_thumbnails(bool on) {
   if (m_thumbnails_->isChecked() != on) m_thumbnails_->setChecked(on);  // comes back here
   if (thumbs_->isVisible() == on) return;
-  if (on) thumbs_->set_current(current_page());
+  if (on) thumbs_->set_current(view_.current_page());
   thumbs_->setVisible(on);
   update_minimum_size();
   apply_layout();

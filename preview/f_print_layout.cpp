@@ -50,7 +50,7 @@ void F_PRINT::apply_layout() {
 
 void F_PRINT::show_label(const QString& label) {
   page_label_ = label;
-  thumbs_->set_current(current_page());
+  thumbs_->set_current(view_.current_page());
   if (page_entry_) return;  // the user is typing a page number
   B_pag_->setText(label);
   B_pag_->setCursorPosition(0);

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   const QStringList zoom = option(args, QStringLiteral("--zoom")).split(QLatin1Char(','));
   if (zoom.size() == 2) {
     // As a click on the sheet at that point would.
-    const auto& sheet = window->sheet_surface();
+    const auto& sheet = window->view().surface();
     const double tpp = sheet.twips_per_pixel();
     const QPointF at(sheet.to_twips_x(zoom[0].toDouble() - 1) / tpp,
                      sheet.to_twips_y(zoom[1].toDouble() - 1) / tpp);
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     }
   }
   const int page = option(args, QStringLiteral("--page")).toInt();
-  for (int p = 1; p < page; ++p) window->go_next_page();
+  for (int p = 1; p < page; ++p) window->view().next_page();
   const QString hint = option(args, QStringLiteral("--hint"));
   if (auto* b = hint.isEmpty() ? nullptr : window->findChild<QPushButton*>(hint)) {
     // As the pointer resting on the button would.
@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
   const QStringList size = option(args, QStringLiteral("--size")).split(QLatin1Char('x'));
   if (size.size() == 2) window->resize(size[0].toInt(), size[1].toInt());
   const QString fit = option(args, QStringLiteral("--fit"));
-  if (fit == QLatin1String("width")) window->zoom_fit_width();
-  if (fit == QLatin1String("page")) window->zoom_fit_page();
+  if (fit == QLatin1String("width")) window->view().fit_width();
+  if (fit == QLatin1String("page")) window->view().fit_page();
   const QString find = option(args, QStringLiteral("--find"));
   if (!find.isEmpty()) {
     window->open_find();

@@ -138,6 +138,8 @@ class SheetView : public QObject {
   // The texts of the page on show as drawn (measured when first asked for).
   const PageText& page_text();
   const std::vector<TextPiece>& selection() const { return selection_; }
+  // The texts selected (Shift+drag, a double-click, Ctrl+A), as Copy
+  // (Ctrl+C) puts them on the clipboard.
   QString selected_text();
   // Selects the texts a rectangle of the sheet (pixels) touches; while the
   // rectangle is being drawn it is shown too.

@@ -1,4 +1,4 @@
-#include "picture_path.h"
+#include "tools/picture_path.h"
 
 namespace vurna::send {
 

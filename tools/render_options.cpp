@@ -1,4 +1,4 @@
-#include "render_options.h"
+#include "tools/render_options.h"
 
 #include <getopt.h>
 
@@ -18,15 +18,6 @@ constexpr Paper kPapers[] = {
     {"A4", 11906, 16838}, {"Letter", 12240, 15840}, {"Legal", 12240, 20160},
     {"A3", 16838, 23811}, {"A5", 8391, 11906},
 };
-
-// "A4, Letter, Legal, A3 or A5": the table's names.
-std::string paper_names() {
-  std::string names;
-  const size_t count = std::size(kPapers);
-  for (size_t i = 0; i < count; ++i)
-    names += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + kPapers[i].name;
-  return names;
-}
 
 enum LongOnly {
   kCheck = 256, kSave, kPrint, kPrinter, kPage, kZoom, kPages, kCopies, kPaper, kFormat, kVersion,
@@ -159,7 +150,17 @@ bool settle_mode(Options& o, const Seen& seen, std::string& error) {
 
 }  // namespace
 
+std::span<const Paper> papers() { return kPapers; }
 const Paper& default_paper() { return kPapers[0]; }
+
+std::string paper_names(const std::string& after_default) {
+  std::string names;
+  const size_t count = std::size(kPapers);
+  for (size_t i = 0; i < count; ++i)
+    names += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + kPapers[i].name +
+             (i == 0 ? after_default : "");
+  return names;
+}
 
 std::optional<Options> parse_options(int argc, char** argv, std::string& error) {
   Options o;

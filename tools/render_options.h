@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,12 @@ struct Paper {
   const char* name;
   double width, height;
 };
+// Every paper --paper takes; the first is the default.
+std::span<const Paper> papers();
 const Paper& default_paper();
+// The papers' names as a list: "A4, Letter, Legal, A3 or A5"; after_default
+// follows the default's name.
+std::string paper_names(const std::string& after_default = "");
 
 struct Options {
   Mode mode = Mode::Pdf;  // settled from the options given

@@ -1,4 +1,4 @@
-#include "render_output.h"
+#include "tools/render_output.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -14,8 +14,8 @@
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/sheet_renderer.h"
-#include "progress.h"
-#include "render_report.h"
+#include "tools/progress.h"
+#include "tools/render_report.h"
 
 namespace vurna::render {
 

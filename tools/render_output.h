@@ -1,7 +1,7 @@
 // vurna-render's outputs that need Qt: a PDF, PNG sheets and a printout.
 #pragma once
 
-#include "render_options.h"
+#include "tools/render_options.h"
 
 namespace vurna::render {
 

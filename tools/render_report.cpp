@@ -1,4 +1,4 @@
-#include "render_report.h"
+#include "tools/render_report.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

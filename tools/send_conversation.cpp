@@ -1,4 +1,4 @@
-#include "send_conversation.h"
+#include "tools/send_conversation.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "send_status.h"
-#include "server_start.h"
+#include "tools/send_status.h"
+#include "tools/server_start.h"
 #include "wire/wire_format.h"
 
 namespace vurna::send {

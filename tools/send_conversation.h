@@ -3,8 +3,8 @@
 // open, sending what was read, closing.
 #pragma once
 
-#include "send_input.h"
-#include "send_options.h"
+#include "tools/send_input.h"
+#include "tools/send_options.h"
 #include "vurna-client.h"
 
 namespace vurna::send {

@@ -1,4 +1,4 @@
-#include "send_input.h"
+#include "tools/send_input.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "wire/wire_format.h"
-#include "picture_path.h"
+#include "tools/picture_path.h"
 #include "report/encoding.h"
-#include "send_status.h"
+#include "tools/send_status.h"
 
 namespace vurna::send {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "send_options.h"
+#include "tools/send_options.h"
 
 namespace vurna::send {
 

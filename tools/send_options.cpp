@@ -1,4 +1,4 @@
-#include "send_options.h"
+#include "tools/send_options.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "send_status.h"
+#include "tools/send_status.h"
 
 #include <cstdio>
 

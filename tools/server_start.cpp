@@ -1,4 +1,4 @@
-#include "server_start.h"
+#include "tools/server_start.h"
 
 #include <cerrno>
 #include <climits>

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "render_options.h"
-#include "render_report.h"
+#include "tools/render_options.h"
+#include "tools/render_report.h"
 #include "report/page_setup.h"
 #include "report/report.h"
 #include "report/report_file.h"
 #ifdef VURNA_RENDER_QT
-#include "render_output.h"
+#include "tools/render_output.h"
 #include "vurna_version.h"
 #endif
 
@@ -21,7 +21,9 @@ namespace {
 
 using namespace vurna::render;
 
-constexpr const char* kHelp =
+// --help: the usage and the options (the papers from the table of papers),
+// the exit statuses, and the default paper.
+constexpr const char* kHelpHead =
     "Usage: vurna-render --check REPORT...\n"
     "       vurna-render --save OUT REPORT\n"
     "       vurna-render REPORT -o OUT.pdf [--pages LIST] [--copies N] [--paper SIZE]\n"
@@ -44,8 +46,8 @@ constexpr const char* kHelp =
     "                   print the report onto a PDF file, exactly as the Print\n"
     "                   command prints it (no dialog).\n"
     "    --pages LIST   only these pages, such as 2-5,9 (also 4- and -3).\n"
-    "    --copies N     N copies, one after the other (1 to 999).\n"
-    "    --paper SIZE   A4 (the default), Letter, Legal, A3 or A5.\n"
+    "    --copies N     N copies, one after the other (1 to 999).\n";
+constexpr const char* kHelpMiddle =
     "  -o OUT.png       draw one page as the preview's sheet shows it, at 96\n"
     "                   pixels per inch. With %d in OUT, draw every page, %d\n"
     "                   standing for the page number.\n"
@@ -76,9 +78,17 @@ constexpr const char* kHelp =
     "  64  the command line is wrong\n"
     "\n"
     "--check, --save and -o consult no printer: before the report's first\n"
-    "SETPAGE line the page size is that of the paper (A4 unless --paper says\n"
-    "otherwise; 11906 x 16838 twips portrait, swapped for landscape). --print\n"
-    "uses the printer's own paper.\n";
+    "SETPAGE line the page size is that of the paper (";
+
+std::string twips(double t) { return std::to_string(static_cast<long>(t)); }
+
+std::string help_text() {
+  const Paper& paper = default_paper();
+  return std::string(kHelpHead) + "    --paper SIZE   " + paper_names(" (the default)") + ".\n" +
+         kHelpMiddle + paper.name + " unless --paper says\notherwise; " + twips(paper.width) +
+         " x " + twips(paper.height) +
+         " twips portrait, swapped for landscape). --print\nuses the printer's own paper.\n";
+}
 
 // --help and --version; a failed write (a full device) is said.
 int answer(const char* text) {
@@ -139,7 +149,7 @@ int main(int argc, char** argv) {
   const auto options = parse_options(argc, argv, error);
   if (!options) return usage_error(error);
   switch (options->mode) {
-    case Mode::Help: return answer(kHelp);
+    case Mode::Help: return answer(help_text().c_str());
     case Mode::Version: return answer("vurna-render (VURNA) " VURNA_VERSION "\n");
     case Mode::Check: return check(*options);
     case Mode::Save: return save(*options);

@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 
-#include "send_conversation.h"
-#include "send_input.h"
-#include "send_options.h"
-#include "send_status.h"
+#include "tools/send_conversation.h"
+#include "tools/send_input.h"
+#include "tools/send_options.h"
+#include "tools/send_status.h"
 #include "vurna-client.h"
 #include "vurna_version.h"
 

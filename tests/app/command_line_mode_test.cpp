@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocalServer>
-#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -20,6 +19,7 @@
 #include "app/window_list.h"
 #include "preview/f_print.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -306,14 +306,14 @@ TEST(VurnaProgram, WaylandWithoutTheToolkitsPluginIsSaidNotAborted) {
   const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms";
   if (!QDir(platforms).entryList({"libqwayland*"}).isEmpty())
     GTEST_SKIP() << "the Wayland plugin is installed here";
-  QTemporaryDir dir;
+  TempFolder dir;
   QLocalServer compositor;  // answers as a Wayland display's socket does
-  ASSERT_TRUE(compositor.listen(dir.filePath("wayland-test")));
+  ASSERT_TRUE(compositor.listen(qt_path(dir, "wayland-test")));
   for (const QStringList& extra : {QStringList{}, QStringList{"QT_QPA_PLATFORM", "wayland"}}) {
     SCOPED_TRACE(extra.join('=').toStdString());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-    env.insert("WAYLAND_DISPLAY", dir.filePath("wayland-test"));
+    env.insert("WAYLAND_DISPLAY", qt_path(dir, "wayland-test"));
     if (!extra.isEmpty()) env.insert(extra[0], extra[1]);
     const ProcessResult r = run_process(vurna_program(), {}, {}, 30000,
                                         [&](QProcess& p) { p.setProcessEnvironment(env); });

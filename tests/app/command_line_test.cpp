@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vurna;
 

@@ -41,7 +41,7 @@ TEST_F(Conversation, FillsANumberedWindowListsRejectedCommandsAndDrawsPageOne) {
   EXPECT_EQ(dialogs_.dialogs[0].lines, QStringList{"(3)   PRIMT(Total due)"});
   EXPECT_EQ(w->report().error(1).message, kMsgUnrecognized);
   EXPECT_EQ(w->report().item_count(), 2);  // GOTOXY and PRINT
-  EXPECT_EQ(w->current_page(), 1);
+  EXPECT_EQ(w->view().current_page(), 1);
   EXPECT_TRUE(sheet_has_ink(*w));
 }
 

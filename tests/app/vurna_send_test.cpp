@@ -9,7 +9,6 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "wire/service_socket.h"
 #include "preview/f_print.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -27,8 +27,8 @@ using namespace vurna::test;
 using VurnaSend = ServerFixture;
 
 TEST_F(VurnaSend, SendsCommandsAndFileLinesInTheOrderGiven) {
-  QTemporaryDir dir;
-  const QString a = dir.filePath("a.VRN"), b = dir.filePath("b.VRN");
+  TempFolder dir;
+  const QString a = qt_path(dir, "a.VRN"), b = qt_path(dir, "b.VRN");
   QFile fa(a), fb(b);
   ASSERT_TRUE(fa.open(QIODevice::WriteOnly));
   fa.write("PRINT(a1)\r\nPRINT(a2)\r\n");
@@ -74,8 +74,8 @@ TEST_F(VurnaSend, OverLongLineStopsTheSendButKeepsTheLinesBefore) {
 // Nothing to send is refused as lp refuses an empty request: no
 // conversation, no empty window.
 TEST_F(VurnaSend, EmptyInputIsRefusedAndOpensNoWindow) {
-  QTemporaryDir dir;
-  const QString empty = dir.filePath("empty.VRN");
+  TempFolder dir;
+  const QString empty = qt_path(dir, "empty.VRN");
   QFile f(empty);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
@@ -277,11 +277,11 @@ std::function<void(QProcess&)> in_folder(const QString& folder) {
 }  // namespace
 
 TEST_F(VurnaSend, OptionsMayFollowFilesAndDoubleDashEndsThem) {
-  QTemporaryDir dir;
-  write_file(dir.filePath("a.VRN"), "PRINT(a)\n");
-  write_file(dir.filePath("-b.VRN"), "PRINT(b)\n");
+  TempFolder dir;
+  write_file(qt_path(dir, "a.VRN"), "PRINT(a)\n");
+  write_file(qt_path(dir, "-b.VRN"), "PRINT(b)\n");
   const ProcessResult r = run_process(send_program(), {"a.VRN", "--wait=1", "-c=PRINT(c)", "--", "-b.VRN"},
-                                      {}, 60000, in_folder(dir.path()));
+                                      {}, 60000, in_folder(qt_path(dir)));
   ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
   ASSERT_TRUE(idle());
   EXPECT_EQ(texts(window(1)->report()), (std::vector<std::string>{"a", "c", "b"}));
@@ -308,9 +308,9 @@ TEST_F(VurnaSend, ReadsAllInputBeforeItOpensTheConversation) {
 }
 
 TEST_F(VurnaSend, RelativePicturesAreFoundBesideTheReportWhereverTheServerRuns) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(QDir(dir.path()).mkdir("jobs"));
-  const QString jobs = dir.filePath("jobs");
+  TempFolder dir;
+  ASSERT_TRUE(QDir(qt_path(dir)).mkdir("jobs"));
+  const QString jobs = qt_path(dir, "jobs");
   QImage logo(8, 8, QImage::Format_RGB32);
   logo.fill(Qt::black);
   ASSERT_TRUE(logo.save(jobs + "/logo.png"));
@@ -323,7 +323,7 @@ TEST_F(VurnaSend, RelativePicturesAreFoundBesideTheReportWhereverTheServerRuns) 
   };
   const std::vector<Case> cases = {
       {"file named from elsewhere", "/", {jobs + "/pic.VRN"}},
-      {"file named relative to the working folder", dir.path(), {"jobs/pic.VRN"}},
+      {"file named relative to the working folder", qt_path(dir), {"jobs/pic.VRN"}},
       {"command in the picture's folder", jobs, {"-c", "PICTURE(logo.png)"}},
       {"standard input in the picture's folder", jobs, {"-"}},
   };
@@ -346,8 +346,8 @@ TEST_F(VurnaSend, RelativePicturesAreFoundBesideTheReportWhereverTheServerRuns) 
 // with a line feed cannot go on the wire: vurna-send says so. With
 // --print-window the window's number comes out.
 TEST_F(VurnaSend, ReportsInAnyFolderFindTheirPicturesAsWritten) {
-  QTemporaryDir dir;
-  const std::string root = QFile::encodeName(dir.path()).toStdString();
+  TempFolder dir;
+  const std::string root = dir.str();
   const std::string report = "SETPAGE(80,60,VERTICAL)\r\nPICTURE(logo.png)\r\nPICTURE(gone.png)\r\n";
   for (const std::string name : {"jobs, 2026", "d\xe9p", "a\nb"}) {
     std::filesystem::create_directories(root + "/" + name);
@@ -359,7 +359,7 @@ TEST_F(VurnaSend, ReportsInAnyFolderFindTheirPicturesAsWritten) {
       run_send({"--print-window", QString::fromStdString(root + "/jobs, 2026/pic.VRN")});
   const ProcessResult latin = run_process(
       "/bin/sh", {"-c", "exec \"$0\" --print-window \"$(printf '%s/d\\351p/pic.VRN' \"$1\")\"",
-                  send_program(), dir.path()});
+                  send_program(), qt_path(dir)});
   const ProcessResult newline = run_send({QString::fromStdString(root + "/a\nb/pic.VRN")});
   ASSERT_EQ(comma.exit_code, 0) << comma.err.toStdString();
   EXPECT_EQ(comma.out, "1\n");
@@ -429,9 +429,9 @@ TEST(VurnaSendStart, StartsVurnaInServerModeWhenNoneAnswersThenSends) {
 
 TEST(VurnaSendStart, SaysWhyItCouldNotStartVurna) {
   TempRuntimeDir rt;
-  QTemporaryDir fake;
-  write_file(fake.filePath("vurna"), "#!/bin/sh\nexit 3\n");
-  QFile::setPermissions(fake.filePath("vurna"), QFile::ReadOwner | QFile::ExeOwner);
+  TempFolder fake;
+  write_file(qt_path(fake, "vurna"), "#!/bin/sh\nexit 3\n");
+  QFile::setPermissions(qt_path(fake, "vurna"), QFile::ReadOwner | QFile::ExeOwner);
   const QString real = QFileInfo(vurna_program()).absolutePath() + ":/usr/bin:/bin";
   struct Case {
     const char* name;
@@ -444,7 +444,7 @@ TEST(VurnaSendStart, SaysWhyItCouldNotStartVurna) {
        "no VURNA server is running, and there is no display to start one on"},
       {"no vurna", "/nonexistent", "offscreen",
        "no VURNA server is running, and vurna is neither beside vurna-send nor on PATH"},
-      {"vurna ends at once", fake.path() + ":/usr/bin:/bin", "offscreen",
+      {"vurna ends at once", qt_path(fake) + ":/usr/bin:/bin", "offscreen",
        "vurna ended with exit status 3 before its service answered"},
   };
   for (const auto& c : cases) {

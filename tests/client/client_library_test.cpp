@@ -2,7 +2,6 @@
 // table of calls, run through both, gives the same statuses and reasons.
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "tests/client/client_driver.h"
 #include "tests/client/foreign_listener.h"
 #include "vurna-client.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -109,8 +109,8 @@ TEST_P(ClientLibrary, MisusedCallsAndOverLongCommandsSendNothingAndTheConversati
 // command and the error list keep the name as written. A folder that
 // cannot go on the wire is refused and the one in force stays.
 TEST_P(ClientLibrary, RelativePicturesAreTakenInTheFolderSetAndNamedAsWritten) {
-  QTemporaryDir dir;
-  const std::string root = QFile::encodeName(dir.path()).toStdString();
+  TempFolder dir;
+  const std::string root = dir.str();
   const std::string comma = root + "/jobs, 2026", latin = root + "/d\xe9p";
   for (const std::string& f : {comma, latin}) {
     std::filesystem::create_directories(f);
@@ -162,13 +162,13 @@ TEST_P(ClientLibrary, CloseNumberedGivesTheWindowsNumberAsItsTitleShowsIt) {
 }
 
 TEST_P(ClientLibrary, EveryRefusalHasItsStatusAndReason) {
-  QTemporaryDir empty;
-  const std::string alien = empty.path().toStdString() + "/alien";
+  TempFolder empty;
+  const std::string alien = empty.str() + "/alien";
   ASSERT_EQ(::mkdir(alien.c_str(), 0700), 0);
   give_to_unprivileged_user(alien);
-  const std::string link = empty.path().toStdString() + "/link";
+  const std::string link = empty.str() + "/link";
   ASSERT_EQ(::symlink(rt_.path().c_str(), link.c_str()), 0);
-  const std::string file = empty.path().toStdString() + "/file";
+  const std::string file = empty.str() + "/file";
   QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
   struct Case {
     const char* name;
@@ -191,8 +191,8 @@ TEST_P(ClientLibrary, EveryRefusalHasItsStatusAndReason) {
       {"unknown topic", [&] { other.reset(); ASSERT_TRUE(idle()); },
        {connect_to(), open_topic("Other")}, {"ok", "refused"},
        "VURNA refused the conversation: REFUSED unknown topic"},
-      {"no server in the folder", {}, {connect_to(empty.path().toStdString())}, {"no_server"},
-       "no VURNA server is running (" + empty.path().toStdString() + "/VURNA: "},
+      {"no server in the folder", {}, {connect_to(empty.str())}, {"no_server"},
+       "no VURNA server is running (" + empty.str() + "/VURNA: "},
       {"no such folder", {}, {connect_to("/nonexistent/vurna")}, {"no_server"},
        "no VURNA server is running (the runtime folder /nonexistent/vurna: No such file"},
       {"a folder others can write to", [&] { ::chmod(rt_.path().c_str(), 0777); },
@@ -222,13 +222,13 @@ TEST_P(ClientLibrary, EveryRefusalHasItsStatusAndReason) {
 
 TEST_P(ClientLibrary, AServerOfAnotherUserGetsNotOneByte) {
   if (!running_as_root()) GTEST_SKIP() << "needs root to act as another user";
-  QTemporaryDir own;
-  ::chmod(own.path().toLocal8Bit().constData(), 0700);
-  ForeignListener foreign(own.path().toStdString() + "/VURNA");
+  TempFolder own;
+  ::chmod(own.str().c_str(), 0700);
+  ForeignListener foreign(own.str() + "/VURNA");
   ASSERT_TRUE(foreign.ready());
-  const auto r = run({connect_to(own.path().toStdString()), open_topic()});
+  const auto r = run({connect_to(own.str()), open_topic()});
   EXPECT_EQ(statuses(r), (std::vector<std::string>{"unsafe", "misuse"}));
-  EXPECT_NE(r[0].error.find("refused to send: the server on " + own.path().toStdString() +
+  EXPECT_NE(r[0].error.find("refused to send: the server on " + own.str() +
                             "/VURNA runs as user 65534, not as this user (0)"),
             std::string::npos)
       << r[0].error;
@@ -274,9 +274,9 @@ class SilentListener {
 }  // namespace
 
 TEST_P(ClientLibrary, ATimeOutBoundsEveryWaitForAServerThatDoesNotAnswer) {
-  QTemporaryDir dir;
-  ::chmod(dir.path().toLocal8Bit().constData(), 0700);
-  const std::string folder = dir.path().toStdString();
+  TempFolder dir;
+  ::chmod(dir.str().c_str(), 0700);
+  const std::string folder = dir.str();
   {
     SilentListener silent(folder, true);
     const auto r = run({{"timeout", "0.25"}, connect_to(folder), open_topic()});

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "picture_path.h"
+#include "tools/picture_path.h"
 
 using vurna::send::source_folder;
 

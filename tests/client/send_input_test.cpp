@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "wire/wire_format.h"
-#include "send_input.h"
-#include "send_status.h"
+#include "tools/send_input.h"
+#include "tools/send_status.h"
 #include "tests/support/temp_folder.h"
 
 using namespace vurna::send;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "send_options.h"
+#include "tools/send_options.h"
 
 using vurna::send::Parsed;
 using vurna::send::parse_send_options;

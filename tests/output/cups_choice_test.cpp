@@ -15,15 +15,15 @@
 #include <QPrintEngine>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
-#include "cups_fixture.h"
+#include "tests/output/cups_fixture.h"
 #include "output/print_job.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_printer_dialog.h"
-#include "report_builder.h"
+#include "tests/output/report_builder.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -213,8 +213,8 @@ TEST_F(CupsPrint, ReverseAndOddPagesChosenInTheDialogReachThePaper) {
 }
 
 TEST_F(CupsPrint, TheDialogKeepsTheLastDestinationFileOrQueue) {
-  QTemporaryDir dir;
-  const QString file = dir.filePath("kept.pdf");
+  TempFolder dir;
+  const QString file = qt_path(dir, "kept.pdf");
   QtPrinterDevice printer;
   ASSERT_EQ(printer.qprinter().printerName(), kQueue) << "the spooler's default";
   AcceptingPrinterDialog again;

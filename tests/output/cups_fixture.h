@@ -15,7 +15,7 @@
 #include <cmath>
 #include <vector>
 
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
 
 namespace vurna::test {
 

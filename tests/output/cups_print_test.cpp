@@ -11,12 +11,12 @@
 #include <QImage>
 #include <QRegularExpression>
 
-#include "cups_fixture.h"
+#include "tests/output/cups_fixture.h"
 #include "output/print_job.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/report_printer.h"
-#include "recording_devices.h"
-#include "report_builder.h"
+#include "tests/output/recording_devices.h"
+#include "tests/output/report_builder.h"
 
 using namespace vurna;
 using namespace vurna::test;

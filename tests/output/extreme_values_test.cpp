@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,9 @@
 #include "output/qt/qt_sheet_surface.h"
 #include "output/report_printer.h"
 #include "output/sheet_renderer.h"
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
 #include "report/command.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -67,12 +67,12 @@ Report build(const std::vector<std::string>& commands, const std::string& value)
 }  // namespace
 
 TEST(ExtremeValues, EveryCommandDrawsAndPrintsInBoundedTime) {
-  QTemporaryDir dir;
-  const QString png = dir.filePath(QStringLiteral("logo.png"));
+  TempFolder dir;
+  const QString png = qt_path(dir, QStringLiteral("logo.png"));
   QImage logo(40, 20, QImage::Format_RGB32);
   logo.fill(Qt::red);
   ASSERT_TRUE(logo.save(png));
-  const QString pdf = dir.filePath(QStringLiteral("extreme.pdf"));
+  const QString pdf = qt_path(dir, QStringLiteral("extreme.pdf"));
   for (const Row& row : rows(png.toStdString())) {
     for (const char* value : kValues) {
       SCOPED_TRACE(std::string(row.name) + " with " + value);

@@ -6,11 +6,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
+#include "tests/support/qt_temp_folder.h"
 
 
 using namespace vurna::test;
@@ -20,7 +20,7 @@ namespace {
 class FullDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    mount_point_ = dir_.filePath("small");
+    mount_point_ = qt_path(dir_, "small");
     ASSERT_TRUE(QDir().mkpath(mount_point_));
     if (::mount("tmpfs", QFile::encodeName(mount_point_).constData(), "tmpfs", 0, "size=64k") != 0)
       GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
@@ -40,7 +40,7 @@ class FullDisk : public ::testing::Test {
     filler.close();
     filler.resize(filler.size() - 8192);
   }
-  QTemporaryDir dir_;
+  TempFolder dir_;
   QString mount_point_;
   bool mounted_ = false;
 };
@@ -63,7 +63,7 @@ QString large_report(const QString& folder) {
 }  // namespace
 
 TEST_F(FullDisk, OutputThatRunsOutOfRoomFailsAndKeepsTheOldFile) {
-  const QString report = large_report(dir_.path());
+  const QString report = large_report(qt_path(dir_));
   for (const char* name : {"old.pdf", "old.png"}) {
     SCOPED_TRACE(name);
     const QString target = mount_point_ + "/" + name;

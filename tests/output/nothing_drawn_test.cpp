@@ -5,9 +5,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna::test;
 
@@ -31,8 +31,8 @@ const Case kCases[] = {
     {"two copies of an empty page", "SETPAGE(80,60,VERTICAL)\r\n", {"--copies", "2"}, 2},
 };
 
-QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-  const QString path = dir.filePath(name);
+QString write(const TempFolder& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = qt_path(dir, name);
   QFile f(path);
   EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
@@ -42,7 +42,7 @@ QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& b
 }  // namespace
 
 TEST(NothingDrawn, APdfOfBlankPagesReplacesTheOldFile) {
-  QTemporaryDir dir;
+  TempFolder dir;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const QString report = write(dir, "empty.VRN", c.report);
@@ -59,7 +59,7 @@ TEST(NothingDrawn, BlankPagesGoToTheQueueWithARealRequestId) {
   QFile reason(cups + "/unavailable");
   if (reason.open(QIODevice::ReadOnly))
     GTEST_SKIP() << "no private spooler: " << reason.readAll().toStdString();
-  QTemporaryDir dir;
+  TempFolder dir;
   const QRegularExpression said("^request id is vurna-test-pdf-\\d+ \\(1 file\\(s\\)\\)\n$");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

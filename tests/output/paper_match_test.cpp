@@ -6,14 +6,14 @@
 #include <QImage>
 #include <algorithm>
 #include <tuple>
-#include <QTemporaryDir>
 
 #include "output/print_job.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/sheet_renderer.h"
-#include "pdf_tools.h"
-#include "report_builder.h"
+#include "tests/output/pdf_tools.h"
+#include "tests/output/report_builder.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -105,7 +105,7 @@ void expect_close(int sheet, int paper, const char* what) {
 }  // namespace
 
 TEST(PaperMatch, TextRowsLandWhereThePaperPutsThem) {
-  QTemporaryDir dir;
+  TempFolder dir;
   struct Case {
     const char* name;
     std::vector<std::string> commands;
@@ -138,7 +138,7 @@ TEST(PaperMatch, TextRowsLandWhereThePaperPutsThem) {
     for (double zoom : {1.0, 2.0, 2.5, 3.5}) {
       SCOPED_TRACE(std::string(c.name) + " at zoom " + std::to_string(zoom));
       const QImage sheet = sheet_page(report, zoom);
-      const QImage paper = paper_page(report, zoom, dir.filePath("p.pdf"));
+      const QImage paper = paper_page(report, zoom, qt_path(dir, "p.pdf"));
       ASSERT_FALSE(paper.isNull());
       const Ink s = ink_in(sheet), p = ink_in(paper);
       ASSERT_FALSE(s.empty());
@@ -152,13 +152,13 @@ TEST(PaperMatch, TextRowsLandWhereThePaperPutsThem) {
 }
 
 TEST(PaperMatch, HugeFontsStayOnThePaper) {
-  QTemporaryDir dir;
+  TempFolder dir;
   for (int size : {1100, 1638}) {
     SCOPED_TRACE(size);
     const Report report = report_of({"SETPAGE(80,60,HORIZONTAL)", "GOTOXY(1,1)",
                                      "SETFONTSIZE(" + std::to_string(size) + ")", "PRINT(W)"});
     // At 72 dots per inch a pixel is a point.
-    const QImage paper = paper_page(report, 96.0 / 72, dir.filePath("huge.pdf"));
+    const QImage paper = paper_page(report, 96.0 / 72, qt_path(dir, "huge.pdf"));
     const Ink ink = ink_in(paper);
     ASSERT_FALSE(ink.empty()) << "the letter is not on the page";
     // The letter's cell starts at the page's top-left corner: the top of a
@@ -170,19 +170,19 @@ TEST(PaperMatch, HugeFontsStayOnThePaper) {
 }
 
 TEST(PaperMatch, APageAloneIsPixelForPixelThatPageOfTheWholePrint) {
-  QTemporaryDir dir;
+  TempFolder dir;
   // Underlined text when each page breaks, so that the page break's blank
   // leaves its mark; a line width set on page 1 for page 2.
   const Report report = report_of(
       {"SETPAGE(80,60,VERTICAL)", "SETFONTUNDERLINE(ON)", "SETLINEWIDTH(6)", "GOTOXY(5,5)",
        "PRINT(First page)", "PAGE", "SETFONTSIZE(16)", "PRINT(Second page)", "LINE(70,50)",
        "PAGE", "SETFONTUNDERLINE(OFF)", "GOTOXY(10,10)", "PRINT(Third page)", "BOX(60,40)"});
-  const QString whole = dir.filePath("whole.pdf");
+  const QString whole = qt_path(dir, "whole.pdf");
   print_pdf(report, whole);
   ASSERT_EQ(pdf_pages(whole).size(), 3u);
   for (int p = 1; p <= 3; ++p) {
     SCOPED_TRACE("page " + std::to_string(p));
-    const QString alone = dir.filePath(QString("alone-%1.pdf").arg(p));
+    const QString alone = qt_path(dir, QString("alone-%1.pdf").arg(p));
     print_pdf(report, alone, PrintChoice{{{p, p}}, 1, true});
     ASSERT_EQ(pdf_pages(alone).size(), 1u);
     const QImage in_whole = pdf_page_image(whole, p, "300");

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <map>
 
 #include "output/pdf/pdf_image.h"
@@ -16,9 +15,10 @@
 #include "output/qt/pdf_printer_device.h"
 #include "output/qt/pdf_report_scan.h"
 #include "output/qt/qt_printer_device.h"
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
 #include "report/report_file.h"
-#include "report_builder.h"
+#include "tests/output/report_builder.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -102,8 +102,8 @@ void expect_fonts_embedded_subsets(const QString& pdf) {
 
 void expect_same_print(const Report& report, QPageSize::PageSizeId paper = QPageSize::A4) {
   ASSERT_EQ(pdf_writer_refusal(report), "");
-  QTemporaryDir dir;
-  const QString ours = dir.filePath("ours.pdf"), qt = dir.filePath("qt.pdf");
+  TempFolder dir;
+  const QString ours = qt_path(dir, "ours.pdf"), qt = qt_path(dir, "qt.pdf");
   print_with<PdfPrinterDevice>(report, ours, paper);
   print_with<QtWriterPrinter>(report, qt, paper);
 
@@ -194,7 +194,7 @@ TEST(PdfPrinter, PapersAndPageShapesPrintAsOnTheQtPrinter) {
 namespace {
 
 // The pictures of every kind, written into dir: name and file.
-std::vector<std::pair<std::string, QString>> write_pictures(const QTemporaryDir& dir) {
+std::vector<std::pair<std::string, QString>> write_pictures(const TempFolder& dir) {
   QImage alpha(60, 40, QImage::Format_ARGB32);
   alpha.fill(Qt::transparent);
   QImage rgb(50, 30, QImage::Format_RGB32);
@@ -207,8 +207,8 @@ std::vector<std::pair<std::string, QString>> write_pictures(const QTemporaryDir&
     p.fillRect(22, 8, 6, 18, QColor(20, 40, 160));
   }
   std::vector<std::pair<std::string, QString>> files = {
-      {"png_alpha", dir.filePath("alpha.png")}, {"jpeg", dir.filePath("photo.jpg")},
-      {"bmp", dir.filePath("plain.bmp")},       {"gray_png", dir.filePath("gray.png")},
+      {"png_alpha", qt_path(dir, "alpha.png")}, {"jpeg", qt_path(dir, "photo.jpg")},
+      {"bmp", qt_path(dir, "plain.bmp")},       {"gray_png", qt_path(dir, "gray.png")},
       {"gif", VURNA_TEST_DATA "/mark.gif"},      {"cmyk_jpeg", VURNA_TEST_DATA "/cmyk.jpg"},
       // EXIF turns it a quarter: its pixels go in, turned as Qt turns them.
       {"turned_jpeg", VURNA_TEST_DATA "/turned.jpg"}};
@@ -239,7 +239,7 @@ std::vector<ImageRow> pdf_image_rows(const QString& pdf) {
 }  // namespace
 
 TEST(PdfPrinter, PicturesPrintAsOnTheQtPrinterEachEmbeddedOnce) {
-  QTemporaryDir dir;
+  TempFolder dir;
   const auto files = write_pictures(dir);
   std::vector<std::string> commands = {"SETPAGE(80,60,VERTICAL)"};
   int x = 2;
@@ -261,7 +261,7 @@ TEST(PdfPrinter, PicturesPrintAsOnTheQtPrinterEachEmbeddedOnce) {
   ASSERT_EQ(report.error_count(), 0);
   expect_same_print(report);
 
-  const QString ours = dir.filePath("ours.pdf");
+  const QString ours = qt_path(dir, "ours.pdf");
   print_with<PdfPrinterDevice>(report, ours, QPageSize::A4);
   std::map<std::string, ImageRow> images;  // by object number
   int masks = 0;
@@ -281,10 +281,10 @@ TEST(PdfPrinter, PicturesPrintAsOnTheQtPrinterEachEmbeddedOnce) {
 }
 
 TEST(PdfPrinter, JpegHeadersTellWhatCanPassThrough) {
-  QTemporaryDir dir;
+  TempFolder dir;
   QImage image(40, 20, QImage::Format_RGB32);
   image.fill(Qt::red);
-  const QString upright = dir.filePath("upright.jpg"), turned = VURNA_TEST_DATA "/turned.jpg";
+  const QString upright = qt_path(dir, "upright.jpg"), turned = VURNA_TEST_DATA "/turned.jpg";
   ASSERT_TRUE(image.save(upright, "JPEG"));
   auto header = [](const QString& path) {
     QFile f(path);
@@ -329,8 +329,8 @@ TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
   }
   // Pictures that can be drawn, and one gone since the report named it
   // (left out on any printer), are the writer's.
-  QTemporaryDir dir;
-  const std::string gone = dir.filePath("gone.png").toStdString();
+  TempFolder dir;
+  const std::string gone = dir.file("gone.png");
   ASSERT_TRUE(QImage(VURNA_EXAMPLES_DIR "/logo.png").save(QString::fromStdString(gone)));
   const Report report =
       build_report({"PICTURE(" VURNA_EXAMPLES_DIR "/logo.png)", "PICTURE(" + gone + ")"});
@@ -339,7 +339,7 @@ TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
 }
 
 TEST(PdfPrinter, TheRendererWritesWithItUnlessTheReportNeedsQt) {
-  QTemporaryDir dir;
+  TempFolder dir;
   const struct {
     const char* report;
     const char* producer;
@@ -348,7 +348,7 @@ TEST(PdfPrinter, TheRendererWritesWithItUnlessTheReportNeedsQt) {
                {VURNA_TEST_DATA "/shaped.VRN", "Qt "}};  // text the text engine shapes
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
-    const QString out = dir.filePath("out.pdf");
+    const QString out = qt_path(dir, "out.pdf");
     const ProcessResult r = run_program(QStringLiteral(VURNA_RENDER), {c.report, "-o", out});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string info = run_program("pdfinfo", {out}).out;

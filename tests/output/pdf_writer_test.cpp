@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
 
 #include "output/pdf/pdf_content.h"
 #include "output/pdf/pdf_writer.h"
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -54,8 +54,8 @@ struct FileSink {
   }
 };
 
-QString save(const QTemporaryDir& dir, const std::string& bytes) {
-  const QString path = dir.filePath("w.pdf");
+QString save(const TempFolder& dir, const std::string& bytes) {
+  const QString path = qt_path(dir, "w.pdf");
   QFile f(path);
   EXPECT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -78,7 +78,7 @@ TEST(PdfWriter, NumbersHaveThreeDecimalsAtMost) {
 }
 
 TEST(PdfWriter, PagesWithTextLinesAndBoxesReadBack) {
-  QTemporaryDir dir;
+  TempFolder dir;
   FileSink sink;
   {
     pdf::Writer w([&](const char* d, size_t n) { return sink(d, n); });
@@ -111,7 +111,7 @@ TEST(PdfWriter, PagesWithTextLinesAndBoxesReadBack) {
 }
 
 TEST(PdfWriter, ADocumentWithoutPagesStillHasOne) {
-  QTemporaryDir dir;
+  TempFolder dir;
   FileSink sink;
   pdf::Writer w([&](const char* d, size_t n) { return sink(d, n); });
   ASSERT_TRUE(w.finish());

@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -20,9 +19,10 @@
 #include "output/qt/qt_picture.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
 #include "output/sheet_renderer.h"
-#include "report_builder.h"
+#include "tests/output/report_builder.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -42,8 +42,8 @@ const QtPicture::Frame* frame_of(const Picture* p) {
 }  // namespace
 
 TEST(Pictures, OnlyRegularFilesAreRead) {
-  QTemporaryDir dir;
-  const std::string fifo = dir.filePath("pipe.png").toStdString();
+  TempFolder dir;
+  const std::string fifo = dir.file("pipe.png");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const struct {
     const char* name;
@@ -52,8 +52,8 @@ TEST(Pictures, OnlyRegularFilesAreRead) {
   } cases[] = {
       {"a FIFO, which would block a reader", fifo, false},
       {"a device without end", "/dev/zero", false},
-      {"a folder", dir.path().toStdString(), false},
-      {"nothing there", dir.filePath("gone.png").toStdString(), true},
+      {"a folder", dir.str(), false},
+      {"nothing there", dir.file("gone.png"), true},
   };
   QtSheetSurface sheet(96, 1);
   for (const auto& c : cases) {
@@ -69,11 +69,11 @@ TEST(Pictures, OnlyRegularFilesAreRead) {
 }
 
 TEST(Pictures, LargePicturesAndExifOrientationLoad) {
-  QTemporaryDir dir;
+  TempFolder dir;
   // 9,000 x 4,000 pixels take 144 MB, above Qt's default limit of 128 MB.
   QImage large(9000, 4000, QImage::Format_RGB32);
   large.fill(QColor(10, 120, 200));
-  const QString large_path = dir.filePath("large.png");
+  const QString large_path = qt_path(dir, "large.png");
   ASSERT_TRUE(large.save(large_path));
   const PictureLoad big = read_qt_picture(large_path.toStdString(), 15);
   ASSERT_NE(big.picture, nullptr) << big.error;
@@ -82,7 +82,7 @@ TEST(Pictures, LargePicturesAndExifOrientationLoad) {
   // A photo 40 wide and 20 high whose EXIF says it is turned a quarter.
   QImage photo(40, 20, QImage::Format_RGB32);
   photo.fill(Qt::red);
-  const QString jpeg = dir.filePath("turned.jpg");
+  const QString jpeg = qt_path(dir, "turned.jpg");
   QImageWriter writer(jpeg, "jpeg");
   writer.setTransformation(QImageIOHandler::TransformationRotate90);
   ASSERT_TRUE(writer.write(photo)) << writer.errorString().toStdString();
@@ -93,23 +93,23 @@ TEST(Pictures, LargePicturesAndExifOrientationLoad) {
 }
 
 TEST(Pictures, ALosslessPictureSurvivesThePdf) {
-  QTemporaryDir dir;
+  TempFolder dir;
   // Thin coloured lines, which JPEG would smear.
   QImage lines(64, 72, QImage::Format_RGB32);
   lines.fill(Qt::white);
   for (int y = 0; y < lines.height(); y += 3)
     for (int x = 0; x < lines.width(); ++x) lines.setPixelColor(x, y, QColor(0, 0, 255));
-  const QString png = dir.filePath("lines.png");
+  const QString png = qt_path(dir, "lines.png");
   ASSERT_TRUE(lines.save(png));
-  const QString pdf = dir.filePath("pic.pdf");
+  const QString pdf = qt_path(dir, "pic.pdf");
   QtPrinterDevice printer;
   printer.print_to_pdf(pdf);
   AcceptingPrinterDialog dialog;
   const std::string picture = "PICTURE(" + png.toStdString() + ")";
   ASSERT_EQ(print_job(build_report({"GOTOXY(10,10)", picture}), printer, dialog).kind,
             DialogOutcome::Accepted);
-  ASSERT_EQ(run_program("pdfimages", {"-png", pdf, dir.filePath("out")}).exit_code, 0);
-  const QImage back(dir.filePath("out-000.png"));
+  ASSERT_EQ(run_program("pdfimages", {"-png", pdf, qt_path(dir, "out")}).exit_code, 0);
+  const QImage back(qt_path(dir, "out-000.png"));
   ASSERT_EQ(back.size(), lines.size());
   int off = 0;
   for (int y = 0; y < lines.height(); ++y)
@@ -201,7 +201,7 @@ ProcessResult render(const QStringList& args, const QString& memory_cap = {}) {
 }  // namespace
 
 TEST(Pictures, ThinRulingsShowOnTheSheetAtEveryZoom) {
-  QTemporaryDir dir;
+  TempFolder dir;
   // Rulings on the rows that a nearest-pixel reduction would skip.
   const struct {
     double zoom;
@@ -209,7 +209,7 @@ TEST(Pictures, ThinRulingsShowOnTheSheetAtEveryZoom) {
   } cases[] = {{2, 4, 1}, {2.5, 5, 1}, {3.5, 7, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE("zoom " + std::to_string(c.zoom));
-    const QString png = dir.filePath(QString("rulings%1.png").arg(c.period));
+    const QString png = qt_path(dir, QString("rulings%1.png").arg(c.period));
     ASSERT_TRUE(rulings(c.period, c.phase).save(png));
     const Report report = build_report({"GOTOXY(10,10)", picture_command(png)});
     ZoomedA4Sheet sheet(c.zoom);
@@ -229,11 +229,11 @@ TEST(Pictures, ThinRulingsShowOnTheSheetAtEveryZoom) {
 }
 
 TEST(Pictures, OnePictureUsedOftenIsReadOnceADrawingAndEmbeddedOnce) {
-  QTemporaryDir dir;
+  TempFolder dir;
   QImage logo(60, 30, QImage::Format_RGB32);
   logo.fill(QColor(0, 90, 160));
   for (int x = 0; x < 60; x += 3) logo.setPixel(x, x / 2, qRgb(255, 255, 0));
-  const QString png = dir.filePath("logo.png");
+  const QString png = qt_path(dir, "logo.png");
   ASSERT_TRUE(logo.save(png));
   std::vector<std::string> commands;
   for (int i = 0; i < 200; ++i) {
@@ -247,7 +247,7 @@ TEST(Pictures, OnePictureUsedOftenIsReadOnceADrawingAndEmbeddedOnce) {
   for (const auto& c : commands) PVW_command(report, stand_in, ++n, c);
   ASSERT_EQ(report.error_count(), 0);
 
-  const QString pdf = dir.filePath("logos.pdf");
+  const QString pdf = qt_path(dir, "logos.pdf");
   QtPrinterDevice printer;
   printer.print_to_pdf(pdf);
   AcceptingPrinterDialog dialog;
@@ -281,8 +281,8 @@ TEST(Pictures, OnePictureUsedOftenIsReadOnceADrawingAndEmbeddedOnce) {
 }
 
 TEST(Pictures, AChangedFileIsShownChangedAtTheNextDrawing) {
-  QTemporaryDir dir;
-  const QString png = dir.filePath("changing.png");
+  TempFolder dir;
+  const QString png = qt_path(dir, "changing.png");
   QImage picture(40, 40, QImage::Format_RGB32);
   picture.fill(Qt::red);
   ASSERT_TRUE(picture.save(png));
@@ -298,10 +298,10 @@ TEST(Pictures, AChangedFileIsShownChangedAtTheNextDrawing) {
 }
 
 TEST(Pictures, AHugePictureIsRefusedBeforeItIsDecodedAndSaidSo) {
-  QTemporaryDir dir;
-  const QString png = dir.filePath("huge.png");
+  TempFolder dir;
+  const QString png = qt_path(dir, "huge.png");
   write_png_header(png, 30000, 30000);
-  const QString report = dir.filePath("huge.VRN");
+  const QString report = qt_path(dir, "huge.VRN");
   QFile f(report);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(("GOTOXY(10,10)\n" + picture_command(png) + "\nPRINT(after)\n").c_str());
@@ -309,42 +309,42 @@ TEST(Pictures, AHugePictureIsRefusedBeforeItIsDecodedAndSaidSo) {
   // Decoding it would take 3.6 GB; the process is allowed 1 GiB.
   for (const char* out : {"huge.pdf", "sheet.png"}) {
     SCOPED_TRACE(out);
-    const ProcessResult r = render({report, "-o", dir.filePath(out)}, QString::number(qint64{1} << 30));
+    const ProcessResult r = render({report, "-o", qt_path(dir, out)}, QString::number(qint64{1} << 30));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("30000 x 30000 pixels"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(png.toStdString()), std::string::npos) << r.err;
   }
-  EXPECT_NE(pdf_text(dir.filePath("huge.pdf")).find("after"), std::string::npos);
+  EXPECT_NE(pdf_text(qt_path(dir, "huge.pdf")).find("after"), std::string::npos);
 }
 
 TEST(Pictures, RenderSaysWhichPictureItCouldNotRead) {
-  QTemporaryDir dir;
-  const QString bad = dir.filePath("bad.png");
+  TempFolder dir;
+  const QString bad = qt_path(dir, "bad.png");
   QFile b(bad);
   ASSERT_TRUE(b.open(QIODevice::WriteOnly));
   b.write("not a picture at all");
   b.close();
-  const QString report = dir.filePath("bad.VRN");
+  const QString report = qt_path(dir, "bad.VRN");
   QFile f(report);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(("GOTOXY(10,10)\n" + picture_command(bad) + "\n" + picture_command(bad) + "\n").c_str());
   f.close();
   for (const char* out : {"bad.pdf", "sheet.png"}) {
     SCOPED_TRACE(out);
-    const ProcessResult r = render({report, "-o", dir.filePath(out)});
+    const ProcessResult r = render({report, "-o", qt_path(dir, out)});
     // The output is made, with the frame that marks the picture; the
     // reason is said once.
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const std::string said = "warning: Can not draw picture '" + bad.toStdString() + "'";
     EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(said), r.err.rfind(said)) << r.err;
-    EXPECT_TRUE(QFile::exists(dir.filePath(out)));
+    EXPECT_TRUE(QFile::exists(qt_path(dir, out)));
   }
 }
 
 TEST(Pictures, APageDrawsABoundedNumberOfPictureUses) {
-  QTemporaryDir dir;
-  const QString png = dir.filePath("dot.png");
+  TempFolder dir;
+  const QString png = qt_path(dir, "dot.png");
   QImage dot(2, 2, QImage::Format_RGB32);
   dot.fill(Qt::black);
   ASSERT_TRUE(dot.save(png));

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include "output/qt/qt_printer_device.h"
 #include "output/report_printer.h"
-#include "pdf_tools.h"
-#include "report_builder.h"
+#include "tests/output/pdf_tools.h"
+#include "tests/output/report_builder.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -46,7 +46,7 @@ TEST(QtPrinter, WithoutAPrinterThePageIsA4) {
 }
 
 TEST(QtPrinter, PagesAndOrientationOfTheDocument) {
-  QTemporaryDir dir;
+  TempFolder dir;
   struct Case {
     const char* name;
     std::initializer_list<std::string_view> commands;
@@ -60,7 +60,7 @@ TEST(QtPrinter, PagesAndOrientationOfTheDocument) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString path = dir.filePath("pages.pdf");
+    const QString path = qt_path(dir, "pages.pdf");
     ASSERT_EQ(print_to_file(build_report(c.commands), path).kind, DialogOutcome::Accepted);
     const std::vector<PdfPage> pages = pdf_pages(path);
     ASSERT_EQ(pages.size(), c.pages);
@@ -72,8 +72,8 @@ TEST(QtPrinter, PagesAndOrientationOfTheDocument) {
 }
 
 TEST(QtPrinter, TextLandsAtWholeReportUnitsOnThePage) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("positions.pdf");
+  TempFolder dir;
+  const QString path = qt_path(dir, "positions.pdf");
   // 80 by 60 units over A4: a unit is 595.276 / 79 points across and
   // 841.89 / 59 down, and unit 1 is the page's edge.
   ASSERT_EQ(print_to_file(build_report({"GOTOXY(10.5,5)", "PRINT(Hello)", "GOTOXY(0,20)",

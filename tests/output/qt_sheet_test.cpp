@@ -9,7 +9,7 @@
 #include "output/qt/qt_sheet_surface.h"
 #include "output/sheet_renderer.h"
 #include "report/command.h"
-#include "report_builder.h"
+#include "tests/output/report_builder.h"
 
 using namespace vurna;
 using namespace vurna::test;

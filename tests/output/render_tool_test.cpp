@@ -9,11 +9,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QImage>
-#include <QTemporaryDir>
 
-#include "pdf_tools.h"
+#include "tests/output/pdf_tools.h"
 #include "report/page_setup.h"
 #include "report/report_file.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -42,7 +42,7 @@ int32_t page_count_of(const QString& file) {
 }  // namespace
 
 TEST(RenderTool, PdfHoldsTheTextsOnTheReportsPages) {
-  QTemporaryDir dir;
+  TempFolder dir;
   struct Case {
     QString report;
     std::vector<std::string> texts;
@@ -53,7 +53,7 @@ TEST(RenderTool, PdfHoldsTheTextsOnTheReportsPages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report.toStdString());
-    const QString out = dir.filePath("out.pdf");
+    const QString out = qt_path(dir, "out.pdf");
     const ProcessResult r = run_render({c.report, "-o", out});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const std::vector<PdfPage> pages = pdf_pages(out);
@@ -67,20 +67,20 @@ TEST(RenderTool, PdfHoldsTheTextsOnTheReportsPages) {
 }
 
 TEST(RenderTool, RejectedLinesGoToStandardErrorAsCheckListsThem) {
-  QTemporaryDir dir;
+  TempFolder dir;
   const QString report = kData + "/landscape.VRN";
   const ProcessResult check = run_render({"--check", report});
   EXPECT_EQ(check.exit_code, 1);
   EXPECT_EQ(check.out,
             "(8)   SKIP(oops)\tParameter type mismatch\n(9)   PRNT(x)\tUnrecognized Command\n");
-  const ProcessResult pdf = run_render({report, "-o", dir.filePath("x.pdf")});
+  const ProcessResult pdf = run_render({report, "-o", qt_path(dir, "x.pdf")});
   EXPECT_EQ(pdf.exit_code, 0);
   EXPECT_EQ(pdf.err, check.out);
 }
 
 TEST(RenderTool, RejectedLinesAreWrittenWholeWithTheirNulCharacters) {
-  QTemporaryDir dir;
-  const QString report = dir.filePath(QStringLiteral("nul.VRN"));
+  TempFolder dir;
+  const QString report = qt_path(dir, QStringLiteral("nul.VRN"));
   QFile f(report);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(QByteArray::fromStdString("SETPAGE(80,60,VERTICAL)\r\nFOO\0BAR\r\nPICTURE(a\0b.png)\r\n"s));
@@ -88,14 +88,14 @@ TEST(RenderTool, RejectedLinesAreWrittenWholeWithTheirNulCharacters) {
   const ProcessResult check = run_render({"--check", report});
   EXPECT_EQ(check.exit_code, 1);
   EXPECT_EQ(check.out, "(2)   FOO\0BAR\tUnrecognized Command\n(3)   PICTURE(a\0b.png)\t"s +
-                           "Can not find file '" + dir.path().toStdString() + "/a\0b.png'\n"s);
+                           "Can not find file '" + dir.str() + "/a\0b.png'\n"s);
 }
 
 TEST(RenderTool, RefusesWhatIsNoRegularFile) {
   // A pipe given by name is read as standard input is (the shell's <(...));
   // a device or a folder is no report.
-  QTemporaryDir dir;
-  const QString folder = dir.filePath(QStringLiteral("folder.VRN"));
+  TempFolder dir;
+  const QString folder = qt_path(dir, QStringLiteral("folder.VRN"));
   ASSERT_TRUE(QDir().mkdir(folder));
   const std::pair<QString, std::string> cases[] = {{folder, "Is a directory"},
                                                     {QStringLiteral("/dev/zero"), "not a regular file"}};
@@ -104,17 +104,17 @@ TEST(RenderTool, RefusesWhatIsNoRegularFile) {
     const ProcessResult check = run_render({"--check", file});
     EXPECT_EQ(check.exit_code, 2);
     EXPECT_EQ(check.err, "vurna-render: cannot read " + file.toStdString() + ": " + reason + "\n");
-    const ProcessResult png = run_render({file, "-o", dir.filePath(QStringLiteral("x.png"))});
+    const ProcessResult png = run_render({file, "-o", qt_path(dir, QStringLiteral("x.png"))});
     EXPECT_EQ(png.exit_code, 2);
   }
 }
 
 TEST(RenderTool, RelativePicturesAreFoundBesideTheReport) {
-  QTemporaryDir dir;
+  TempFolder dir;
   QImage logo(30, 30, QImage::Format_RGB32);
   logo.fill(Qt::black);
-  ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("logo.png"))));
-  const QString report = dir.filePath(QStringLiteral("pic.VRN"));
+  ASSERT_TRUE(logo.save(qt_path(dir, QStringLiteral("logo.png"))));
+  const QString report = qt_path(dir, QStringLiteral("pic.VRN"));
   QFile f(report);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("SETPAGE(80,60,VERTICAL)\r\nGOTOXY(1,1)\r\nPICTURE(logo.png)\r\n");
@@ -126,7 +126,7 @@ TEST(RenderTool, RelativePicturesAreFoundBesideTheReport) {
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
   p.setProcessEnvironment(env);
-  const QString png = dir.filePath(QStringLiteral("page.png"));
+  const QString png = qt_path(dir, QStringLiteral("page.png"));
   p.start(kRender, {report, "-o", png});
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -136,33 +136,33 @@ TEST(RenderTool, RelativePicturesAreFoundBesideTheReport) {
 }
 
 TEST(RenderTool, PngSheetsOfOnePageOrEvery) {
-  QTemporaryDir dir;
+  TempFolder dir;
   const QString report = kData + "/three_pages.VRN";
-  ASSERT_EQ(run_render({report, "-o", dir.filePath("one.png")}).exit_code, 0);
-  const QImage full(dir.filePath("one.png"));
+  ASSERT_EQ(run_render({report, "-o", qt_path(dir, "one.png")}).exit_code, 0);
+  const QImage full(qt_path(dir, "one.png"));
   EXPECT_EQ(full.size(), QSize(794, 1123));  // A4 at 96 pixels per inch
-  ASSERT_EQ(run_render({report, "-o", dir.filePath("half.png"), "--page", "2", "--zoom", "2"}).exit_code, 0);
-  EXPECT_EQ(QImage(dir.filePath("half.png")).size(), QSize(397, 561));
-  ASSERT_EQ(run_render({report, "-o", dir.filePath("page-%d.png"), "--zoom", "3.5"}).exit_code, 0);
+  ASSERT_EQ(run_render({report, "-o", qt_path(dir, "half.png"), "--page", "2", "--zoom", "2"}).exit_code, 0);
+  EXPECT_EQ(QImage(qt_path(dir, "half.png")).size(), QSize(397, 561));
+  ASSERT_EQ(run_render({report, "-o", qt_path(dir, "page-%d.png"), "--zoom", "3.5"}).exit_code, 0);
   for (int p = 1; p <= 3; ++p)
-    EXPECT_TRUE(QImage(dir.filePath(QString("page-%1.png").arg(p))).width() == 227) << p;
-  EXPECT_FALSE(QFile::exists(dir.filePath("page-4.png")));
+    EXPECT_TRUE(QImage(qt_path(dir, QString("page-%1.png").arg(p))).width() == 227) << p;
+  EXPECT_FALSE(QFile::exists(qt_path(dir, "page-4.png")));
 }
 
 TEST(RenderTool, FailuresHaveTheirOwnExitStatus) {
-  QTemporaryDir dir;
+  TempFolder dir;
   const QString report = kData + "/three_pages.VRN";
   const struct {
     const char* name;
     QStringList args;
     int exit_code;
   } cases[] = {
-      {"an unknown output kind", {report, "-o", dir.filePath("x.txt")}, 64},
-      {"a page for a PDF", {report, "-o", dir.filePath("x.pdf"), "--page", "2"}, 64},
-      {"a page past the last", {report, "-o", dir.filePath("x.png"), "--page", "4"}, 64},
-      {"zoom 0", {report, "-o", dir.filePath("x.png"), "--zoom", "0"}, 64},
-      {"print and a file at once", {report, "--print", "-o", dir.filePath("x.pdf")}, 64},
-      {"a missing report", {dir.filePath("missing.VRN"), "-o", dir.filePath("x.pdf")}, 2},
+      {"an unknown output kind", {report, "-o", qt_path(dir, "x.txt")}, 64},
+      {"a page for a PDF", {report, "-o", qt_path(dir, "x.pdf"), "--page", "2"}, 64},
+      {"a page past the last", {report, "-o", qt_path(dir, "x.png"), "--page", "4"}, 64},
+      {"zoom 0", {report, "-o", qt_path(dir, "x.png"), "--zoom", "0"}, 64},
+      {"print and a file at once", {report, "--print", "-o", qt_path(dir, "x.pdf")}, 64},
+      {"a missing report", {qt_path(dir, "missing.VRN"), "-o", qt_path(dir, "x.pdf")}, 2},
       {"an output folder that does not exist", {report, "-o", "/nonexistent-folder/x.pdf"}, 3},
       {"an unknown printer", {report, "--print", "--printer", "no-such-queue"}, 3},
   };
@@ -175,9 +175,9 @@ TEST(RenderTool, FailuresHaveTheirOwnExitStatus) {
 }
 
 TEST(RenderTool, CommandLineFollowsTheConventions) {
-  QTemporaryDir dir;
+  TempFolder dir;
   const QString report = kData + "/three_pages.VRN";
-  const QString pdf = dir.filePath("x.pdf");
+  const QString pdf = qt_path(dir, "x.pdf");
   const struct {
     const char* name;
     QStringList args;
@@ -201,9 +201,9 @@ TEST(RenderTool, CommandLineFollowsTheConventions) {
       {"pages past the end", {report, "-o", pdf, "--pages", "5-"}, 64, 0, "", "--pages selects none"},
       {"--paper goes with -o", {report, "--print", "--paper", "A5"}, 64, 0, "", "--paper"},
       {"a zoom past its bound names both bounds",
-       {report, "-o", dir.filePath("x.png"), "--zoom", "101"}, 64, 0, "",
+       {report, "-o", qt_path(dir, "x.png"), "--zoom", "101"}, 64, 0, "",
        "greater than 0 and at most 100"},
-      {"a missing folder", {report, "-o", dir.filePath("no/such/folder/x.pdf")}, 3, 0, "",
+      {"a missing folder", {report, "-o", qt_path(dir, "no/such/folder/x.pdf")}, 3, 0, "",
        "No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -219,7 +219,7 @@ TEST(RenderTool, CommandLineFollowsTheConventions) {
 }
 
 TEST(RenderTool, StandardInputAndOutputAndSeveralChecks) {
-  QTemporaryDir dir;
+  TempFolder dir;
   const QString report = kData + "/three_pages.VRN";
   // "-" reads the report from standard input, "-o -" writes the PDF out.
   QProcess p;
@@ -227,11 +227,11 @@ TEST(RenderTool, StandardInputAndOutputAndSeveralChecks) {
   env.insert("DISPLAY", ":999");  // a stale display must not matter
   p.setProcessEnvironment(env);
   p.setStandardInputFile(report);
-  p.setStandardOutputFile(dir.filePath("piped.pdf"));
+  p.setStandardOutputFile(qt_path(dir, "piped.pdf"));
   p.start(kRender, {"-", "-o", "-"});
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  EXPECT_EQ(pdf_pages(dir.filePath("piped.pdf")).size(), 3u);
+  EXPECT_EQ(pdf_pages(qt_path(dir, "piped.pdf")).size(), 3u);
 
   // --check takes several files; each line names its file.
   const QString bad = kData + "/landscape.VRN";
@@ -240,11 +240,11 @@ TEST(RenderTool, StandardInputAndOutputAndSeveralChecks) {
   EXPECT_EQ(check.out, (bad + "\t(8)   SKIP(oops)\tParameter type mismatch\n" + bad +
                         "\t(9)   PRNT(x)\tUnrecognized Command\n")
                            .toStdString());
-  EXPECT_EQ(run_render({"--check", report, dir.filePath("missing.VRN")}).exit_code, 2);
+  EXPECT_EQ(run_render({"--check", report, qt_path(dir, "missing.VRN")}).exit_code, 2);
 }
 
 TEST(RenderTool, PaperSizesForPdfs) {
-  QTemporaryDir dir;
+  TempFolder dir;
   const QString report = kData + "/three_pages.VRN";
   const struct {
     const char* paper;
@@ -253,7 +253,7 @@ TEST(RenderTool, PaperSizesForPdfs) {
                {"A3", 841.9, 1190.6}, {"A5", 419.5, 595.3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.paper);
-    const QString pdf = dir.filePath("paper.pdf");
+    const QString pdf = qt_path(dir, "paper.pdf");
     ASSERT_EQ(run_render({report, "-o", pdf, QString("--paper=") + c.paper}).exit_code, 0);
     const auto pages = pdf_pages(pdf);
     ASSERT_EQ(pages.size(), 3u);

@@ -6,8 +6,8 @@
 
 #include "output/printer_routines.h"
 #include "output/report_printer.h"
-#include "recording_devices.h"
-#include "report_builder.h"
+#include "tests/output/recording_devices.h"
+#include "tests/output/report_builder.h"
 
 using namespace vurna;
 using namespace vurna::test;

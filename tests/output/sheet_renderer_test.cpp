@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "output/sheet_renderer.h"
-#include "recording_devices.h"
-#include "report_builder.h"
+#include "tests/output/recording_devices.h"
+#include "tests/output/report_builder.h"
 
 using namespace vurna;
 using namespace vurna::test;

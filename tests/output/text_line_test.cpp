@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 
@@ -15,8 +14,9 @@
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/sheet_renderer.h"
-#include "pdf_tools.h"
-#include "report_builder.h"
+#include "tests/output/pdf_tools.h"
+#include "tests/output/report_builder.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -54,9 +54,9 @@ std::pair<int, int> ink_columns(const QImage& image, int top, int bottom) {
 }  // namespace
 
 TEST(TextLine, ATabIsTheSameGapOnTheSheetAndOnPaper) {
-  QTemporaryDir dir;
+  TempFolder dir;
   A4Sheet sheet;
-  A4Pdf paper(dir.filePath("tab.pdf"));
+  A4Pdf paper(qt_path(dir, "tab.pdf"));
   for (DrawingTarget* t : {static_cast<DrawingTarget*>(&sheet), static_cast<DrawingTarget*>(&paper)}) {
     t->set_font_name("Arial");
     t->set_font_size(10);
@@ -94,8 +94,8 @@ TEST(TextLine, AnAmountWithATabEndsAtItsColumn) {
 }
 
 TEST(TextLine, AnAmountWithATabEndsAtItsColumnOnPaper) {
-  QTemporaryDir dir;
-  const QString pdf = dir.filePath("amount.pdf");
+  TempFolder dir;
+  const QString pdf = qt_path(dir, "amount.pdf");
   QtPrinterDevice printer;
   printer.print_to_pdf(pdf);
   AcceptingPrinterDialog dialog;
@@ -110,10 +110,10 @@ TEST(TextLine, AnAmountWithATabEndsAtItsColumnOnPaper) {
 }
 
 TEST(TextLine, ACombiningMarkSitsOnItsLetter) {
-  QTemporaryDir dir;
+  TempFolder dir;
   const std::string composed = "e\u0301";  // e and a combining acute accent
   A4Sheet sheet;
-  A4Pdf paper(dir.filePath("mark.pdf"));
+  A4Pdf paper(qt_path(dir, "mark.pdf"));
   for (DrawingTarget* t : {static_cast<DrawingTarget*>(&sheet), static_cast<DrawingTarget*>(&paper)}) {
     t->set_font_name("Arial");
     t->set_font_size(40);
@@ -166,9 +166,9 @@ TEST(TextLine, NamesOfOneFamilyShareOneFace) {
 }
 
 TEST(TextLine, OnlyTheVisiblePartOfALongLineReachesThePaper) {
-  QTemporaryDir dir;
+  TempFolder dir;
   const std::string line(1 << 20, 'x');
-  const QString pdf = dir.filePath("long.pdf");
+  const QString pdf = qt_path(dir, "long.pdf");
   QtPrinterDevice printer;
   printer.print_to_pdf(pdf);
   AcceptingPrinterDialog dialog;

@@ -3,7 +3,7 @@
 // has replaced the report on show.
 #include <QTimer>
 
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

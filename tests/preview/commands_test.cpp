@@ -7,8 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 #include "report/report_file.h"
+#include "tests/support/qt_temp_folder.h"
 
 namespace vurna::test {
 namespace {
@@ -21,7 +22,7 @@ TEST_F(CommandsTest, OpenDialogSettingsAndCancel) {
   open_window();
   window->PVW_command(1, "PRINT(kept)");
   window->PVW_printpag(1);
-  const qint64 sheet_before = window->sheet_surface().image().cacheKey();
+  const qint64 sheet_before = window->view().surface().image().cacheKey();
   dialogs.file_answers.push_back(cancel_file());
   QTest::mouseClick(child<QPushButton>("b_open"), Qt::LeftButton);
   ASSERT_EQ(dialogs.file_dialogs.size(), 1u);
@@ -34,7 +35,7 @@ TEST_F(CommandsTest, OpenDialogSettingsAndCancel) {
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(window->report().item_count(), 1);
   EXPECT_TRUE(window->report_path().isEmpty());
-  EXPECT_EQ(window->sheet_surface().image().cacheKey(), sheet_before);
+  EXPECT_EQ(window->view().surface().image().cacheKey(), sheet_before);
   EXPECT_TRUE(child<QPushButton>("b_open")->isEnabled());
   EXPECT_TRUE(child<QAction>("m_open")->isEnabled());
 }
@@ -125,7 +126,7 @@ TEST_F(CommandsTest, OpenAFileThatCannotBeReadKeepsEverything) {
   open_window();
   window->PVW_command(1, "PRINT(kept)");
   window->PVW_command(2, "FOO");
-  for (const QString& bad : {path(QStringLiteral("MISSING.VRN")), dir_.path()}) {
+  for (const QString& bad : {path(QStringLiteral("MISSING.VRN")), qt_path(dir_)}) {
     SCOPED_TRACE(bad.toStdString());
     dialogs.messages.clear();
     dialogs.file_answers.push_back(accept_file(bad));
@@ -161,7 +162,7 @@ TEST_F(CommandsTest, SaveToANewNameAsksNothing) {
 TEST_F(CommandsTest, SaveOverAnExistingFileAsksFirst) {
   open_window();
   window->PVW_command(1, "PRINT(new)");
-  QDir(dir_.path()).mkdir(QStringLiteral("sub"));
+  QDir(qt_path(dir_)).mkdir(QStringLiteral("sub"));
   const QString file = write_file(QStringLiteral("sub/JOB1.VRN"), "old contents");
   struct Case { QMessageBox::StandardButton answer; bool written; };
   for (const Case c : {Case{QMessageBox::No, false}, Case{QMessageBox::Yes, true}}) {
@@ -215,7 +216,7 @@ TEST_F(CommandsTest, SaveThatCannotWriteNamesTheFileAndKeepsTheOldOne) {
   EXPECT_TRUE(dialogs.messages[0].text.contains(inside));
   EXPECT_FALSE(dialogs.messages[0].busy_pointer);
   EXPECT_EQ(read_file(blocker), "x");
-  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  EXPECT_EQ(QDir(qt_path(dir_)).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(CommandsTest, PrintThroughThePrinterDialog) {

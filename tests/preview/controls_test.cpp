@@ -14,7 +14,8 @@
 #include "preview/find_bar.h"
 #include "preview/screen_metrics.h"
 #include "preview/sheet_widget.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
+#include "tests/support/qt_temp_folder.h"
 
 namespace vurna::test {
 namespace {
@@ -41,7 +42,7 @@ TEST_F(ControlsTest, PageLabelShowsItsWholeTextAtAnyCount) {
                        Case{"six digits", 100000}}) {
     SCOPED_TRACE(c.name);
     open_pages(c.pages);
-    window->go_last_page();
+    window->view().last_page();
     EXPECT_EQ(label->text(), QStringLiteral("  Page %1/%1").arg(c.pages));
     EXPECT_TRUE(shows_whole(label));
     EXPECT_GE(label->width(), designed);
@@ -112,11 +113,11 @@ TEST_F(ControlsTest, EveryControlHasAnAccessibleNameAndDescription) {
   // The sheet says which page it shows.
   QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(child<QWidget>("Hoja"));
   EXPECT_EQ(sheet->text(QAccessible::Name), QStringLiteral("Page 1 of 3"));
-  window->go_next_page();
+  window->view().next_page();
   EXPECT_EQ(sheet->text(QAccessible::Name), QStringLiteral("Page 2 of 3"));
   // The find bar's count is heard as it changes, its clear button named.
   auto* count = child<QWidget>("find_count");
-  window->go_first_page();
+  window->view().first_page();
   window->find_bar()->search(QStringLiteral("page"), false);
   while (window->find_bar()->counting()) QCoreApplication::processEvents();
   EXPECT_EQ(count->accessibleName(), QStringLiteral("Matches: 1 of 3"));
@@ -165,7 +166,7 @@ TEST_F(ControlsTest, OnlyOrdinaryFoldersStartADialog) {
   write_file(QStringLiteral("plain.txt"), "x");
   struct Case { const char* name; QString folder; bool ordinary; };
   const Case cases[] = {
-      {"a folder of the user's", dir_.path(), true},
+      {"a folder of the user's", qt_path(dir_), true},
       {"the home folder", QDir::homePath(), true},
       {"the kernel's process tree", QStringLiteral("/proc"), false},
       {"inside the process tree", QStringLiteral("/proc/self"), false},

@@ -14,7 +14,7 @@
 
 #include "preview/f_error.h"
 #include "preview/screen_metrics.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

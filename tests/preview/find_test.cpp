@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "preview/find_bar.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {
@@ -96,58 +96,58 @@ TEST_F(FindTest, QueriesCountTheirMatchesAndLandOnTheirPages) {
     SCOPED_TRACE(c.name);
     bar->field()->clear();  // a fresh search, not the last one's again
     bar->close_bar();
-    window->go_first_page();
+    window->view().first_page();
     type(QString::fromUtf8(c.query), c.match_case);
     EXPECT_EQ(bar->total(), c.count);
     EXPECT_EQ(count_label(), of(c.count == 0 ? 0 : 1, c.count));
     if (c.pages.empty()) {
       EXPECT_FALSE(bar->current());
-      EXPECT_TRUE(window->marked_area().isEmpty());
+      EXPECT_TRUE(window->view().marked_area().isEmpty());
       continue;
     }
     for (size_t k = 0; k < c.pages.size(); ++k) {
       if (k > 0) enter();
-      EXPECT_EQ(window->current_page(), c.pages[k]) << "match " << k + 1;
+      EXPECT_EQ(window->view().current_page(), c.pages[k]) << "match " << k + 1;
       EXPECT_EQ(count_label(), of(static_cast<int>(k % c.count) + 1, c.count));
-      EXPECT_FALSE(window->marked_area().isEmpty());
+      EXPECT_FALSE(window->view().marked_area().isEmpty());
     }
   }
 }
 
 TEST_F(FindTest, SearchStartsAtThePageShownAndGoesBothWays) {
-  window->go_to_page(5);
+  window->view().go_to_page(5);
   type(QStringLiteral("order"));
-  EXPECT_EQ(window->current_page(), 5);
+  EXPECT_EQ(window->view().current_page(), 5);
   EXPECT_EQ(count_label(), of(5, kPages));
   enter(true);  // Shift+Enter
-  EXPECT_EQ(window->current_page(), 4);
+  EXPECT_EQ(window->view().current_page(), 4);
   EXPECT_EQ(count_label(), of(4, kPages));
   QTest::keyClick(window, Qt::Key_F3);
   QTest::keyClick(window, Qt::Key_F3);
-  EXPECT_EQ(window->current_page(), 6);
+  EXPECT_EQ(window->view().current_page(), 6);
   // Closed and opened again on the first page, it starts there, and goes
   // back round to the last match.
   QTest::keyClick(bar->field(), Qt::Key_Escape);
-  window->go_first_page();
+  window->view().first_page();
   QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
   finish_counting();
-  EXPECT_EQ(window->current_page(), 1);
+  EXPECT_EQ(window->view().current_page(), 1);
   EXPECT_EQ(bar->field()->text(), QStringLiteral("order"));
   enter(true);
   finish_counting();
-  EXPECT_EQ(window->current_page(), kPages);
+  EXPECT_EQ(window->view().current_page(), kPages);
   EXPECT_EQ(count_label(), of(kPages, kPages));
 }
 
 TEST_F(FindTest, TheMarkCoversTheFoundWordsOnTheSheet) {
   type(QStringLiteral("due"));
-  ASSERT_EQ(window->current_page(), 3);
-  const QRectF mark = window->marked_area();
+  ASSERT_EQ(window->view().current_page(), 3);
+  const QRectF mark = window->view().marked_area();
   ASSERT_FALSE(mark.isEmpty());
   // The page's own image (without the mark) has ink under the mark: the
   // word is there. "due" is the middle of "Total due: 3", so the mark starts
   // right of the line's first ink.
-  const QImage page = window->sheet_surface().image();
+  const QImage page = window->view().surface().image();
   const qreal dpr = page.devicePixelRatio();
   auto ink_in = [&](QRectF r) {
     int n = 0;
@@ -162,8 +162,8 @@ TEST_F(FindTest, TheMarkCoversTheFoundWordsOnTheSheet) {
   // Closing the bar takes the mark away; the page stays.
   QTest::keyClick(bar->field(), Qt::Key_Escape);
   EXPECT_FALSE(bar->isVisible());
-  EXPECT_TRUE(window->marked_area().isEmpty());
-  EXPECT_EQ(window->current_page(), 3);
+  EXPECT_TRUE(window->view().marked_area().isEmpty());
+  EXPECT_EQ(window->view().current_page(), 3);
 }
 
 TEST_F(FindTest, AMatchOutOfViewIsScrolledIntoIt) {
@@ -171,9 +171,9 @@ TEST_F(FindTest, AMatchOutOfViewIsScrolledIntoIt) {
   ASSERT_GT(child<QScrollBar>("B_despv")->maximum(), 1);
   child<QScrollBar>("B_despv")->setValue(1);  // the page's top in view
   type(QStringLiteral("footer 2"));
-  ASSERT_EQ(window->current_page(), 2);
+  ASSERT_EQ(window->view().current_page(), 2);
   QWidget* sheet = child<QWidget>("Hoja");
-  const QRectF shown = window->marked_area().translated(sheet->pos());
+  const QRectF shown = window->view().marked_area().translated(sheet->pos());
   const QRectF frame(QPointF(0, 0), QSizeF(sheet->parentWidget()->size()));
   EXPECT_TRUE(frame.contains(shown)) << "the footer at the page's foot is in view";
   EXPECT_GT(child<QScrollBar>("B_despv")->value(), 1);
@@ -181,10 +181,10 @@ TEST_F(FindTest, AMatchOutOfViewIsScrolledIntoIt) {
 
 TEST_F(FindTest, EveryMatchOnThePageIsMarkedTheCurrentOneMoreStrongly) {
   type(QStringLiteral("nd"));  // "Ñandú and ñandú" holds it three times
-  ASSERT_EQ(window->current_page(), 7);
-  const std::vector<QRectF> all = window->all_marked_areas();
+  ASSERT_EQ(window->view().current_page(), 7);
+  const std::vector<QRectF> all = window->view().all_marked_areas();
   ASSERT_EQ(all.size(), 3u);
-  const QRectF current = window->marked_area();
+  const QRectF current = window->view().marked_area();
   EXPECT_EQ(std::count(all.begin(), all.end(), current), 1);
   for (size_t i = 1; i < all.size(); ++i) EXPECT_FALSE(all[i].intersects(all[i - 1]));
   // On the screen the current mark is the stronger one: more of its
@@ -206,28 +206,28 @@ TEST_F(FindTest, EveryMatchOnThePageIsMarkedTheCurrentOneMoreStrongly) {
   // Turning the page keeps the query's marks on the page shown; a page
   // without a match shows none.
   enter();
-  EXPECT_EQ(window->current_page(), 7);
-  EXPECT_EQ(window->all_marked_areas().size(), 3u);
-  EXPECT_NE(window->marked_area(), current) << "the next one is the current one now";
+  EXPECT_EQ(window->view().current_page(), 7);
+  EXPECT_EQ(window->view().all_marked_areas().size(), 3u);
+  EXPECT_NE(window->view().marked_area(), current) << "the next one is the current one now";
   QTest::keyClick(window, Qt::Key_PageDown);
-  EXPECT_TRUE(window->all_marked_areas().empty());
+  EXPECT_TRUE(window->view().all_marked_areas().empty());
   type(QStringLiteral("order"));
-  EXPECT_EQ(window->all_marked_areas().size(), 1u);
+  EXPECT_EQ(window->view().all_marked_areas().size(), 1u);
   QTest::keyClick(bar->field(), Qt::Key_Escape);
-  EXPECT_TRUE(window->all_marked_areas().empty());
+  EXPECT_TRUE(window->view().all_marked_areas().empty());
 }
 
 TEST_F(FindTest, AZoomStepKeepsTheMatchInView) {
   QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);  // full size
   type(QStringLiteral("footer 2"));
-  ASSERT_EQ(window->current_page(), 2);
+  ASSERT_EQ(window->view().current_page(), 2);
   QWidget* sheet = child<QWidget>("Hoja");
   const QRectF frame(QPointF(0, 0), QSizeF(sheet->parentWidget()->size()));
   for (const Qt::Key k : {Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Minus}) {
     QTest::keyClick(window, k, Qt::ControlModifier);
-    SCOPED_TRACE(window->zoom_divisor());
-    ASSERT_FALSE(window->marked_area().isEmpty());
-    EXPECT_TRUE(frame.contains(window->marked_area().translated(sheet->pos())));
+    SCOPED_TRACE(window->view().zoom_divisor());
+    ASSERT_FALSE(window->view().marked_area().isEmpty());
+    EXPECT_TRUE(frame.contains(window->view().marked_area().translated(sheet->pos())));
   }
 }
 
@@ -236,7 +236,7 @@ TEST_F(FindTest, AReportReadAgainIsSearchedAfresh) {
   ASSERT_EQ(bar->total(), kPages);
   dialogs.file_answers.push_back(accept_file(write_file(QStringLiteral("P.VRN"), pages_report(3))));
   window->PVW_openfile();
-  EXPECT_TRUE(window->marked_area().isEmpty());
+  EXPECT_TRUE(window->view().marked_area().isEmpty());
   enter();
   finish_counting();
   EXPECT_EQ(bar->total(), 0);
@@ -248,38 +248,38 @@ TEST_F(FindTest, AReportReadAgainIsSearchedAfresh) {
 
 TEST_F(FindTest, ANewQueryStartsFromThePageShownAndReopeningMovesNothing) {
   type(QStringLiteral("footer 9"));
-  ASSERT_EQ(window->current_page(), 9);
+  ASSERT_EQ(window->view().current_page(), 9);
   // The user turns to page 1 with the bar open, and types over the query.
   QTest::mouseClick(child<QPushButton>("B_first"), Qt::LeftButton);
-  ASSERT_EQ(window->current_page(), 1);
+  ASSERT_EQ(window->view().current_page(), 1);
   bar->field()->selectAll();
   QTest::keyClicks(bar->field(), QStringLiteral("order"));
   finish_counting();
-  EXPECT_EQ(window->current_page(), 1) << "from the page shown, not from the last match";
+  EXPECT_EQ(window->view().current_page(), 1) << "from the page shown, not from the last match";
   EXPECT_EQ(count_label(), of(1, kPages));
   // Typed on, the query stays at its match on the page shown.
   enter();
-  ASSERT_EQ(window->current_page(), 2);
+  ASSERT_EQ(window->view().current_page(), 2);
   QTest::keyClicks(bar->field(), QStringLiteral(" 2"));
   finish_counting();
-  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(window->view().current_page(), 2);
   EXPECT_EQ(count_label(), of(1, 1));
   // Closed, the page turned, and opened again: the old query waits
   // selected, and nothing moves until the user asks.
   QTest::keyClick(bar->field(), Qt::Key_Escape);
-  window->go_to_page(4);
+  window->view().go_to_page(4);
   QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
   QCoreApplication::processEvents();
-  EXPECT_EQ(window->current_page(), 4);
+  EXPECT_EQ(window->view().current_page(), 4);
   EXPECT_EQ(bar->field()->selectedText(), QStringLiteral("order 2"));
-  EXPECT_TRUE(window->marked_area().isEmpty());
+  EXPECT_TRUE(window->view().marked_area().isEmpty());
   EXPECT_TRUE(count_label().isEmpty()) << "no count until the next search";
   struct Step { bool back; int page; };
-  window->go_to_page(4);
+  window->view().go_to_page(4);
   for (const Step s : {Step{false, 2}, Step{true, 2}}) {
     // "order 2" is only on page 2: forwards from page 4 it goes round.
     enter(s.back);
-    EXPECT_EQ(window->current_page(), s.page);
+    EXPECT_EQ(window->view().current_page(), s.page);
   }
 }
 

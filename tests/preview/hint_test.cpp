@@ -7,7 +7,7 @@
 #include "preview/design.h"
 #include "preview/screen_metrics.h"
 #include "preview/sheet_widget.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

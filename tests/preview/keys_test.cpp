@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "preview/zoom_steps.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {
@@ -52,7 +52,7 @@ TEST_F(KeysTest, GoToPageTakesOnlyAPageThatExists) {
   for (const bool by_click : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << (by_click ? " (click)" : " (Ctrl+G)"));
-      window->go_to_page(20);
+      window->view().go_to_page(20);
       if (by_click) {
         QTest::mouseClick(label(), Qt::LeftButton);
       } else {
@@ -73,7 +73,7 @@ TEST_F(KeysTest, GoToPageTakesOnlyAPageThatExists) {
       QTest::keyClick(label(), c.end);
       EXPECT_FALSE(count->isVisible());
       EXPECT_FALSE(window->page_entry_open());
-      EXPECT_EQ(window->current_page(), c.page);
+      EXPECT_EQ(window->view().current_page(), c.page);
       EXPECT_TRUE(label()->isReadOnly());
       EXPECT_EQ(label()->text(), QStringLiteral("  Page %1/60").arg(c.page));
     }
@@ -82,19 +82,19 @@ TEST_F(KeysTest, GoToPageTakesOnlyAPageThatExists) {
 
 TEST_F(KeysTest, LeavingThePageFieldChangesNothing) {
   open_pages(5);
-  window->go_to_page(2);
+  window->view().go_to_page(2);
   key(Qt::Key_G, Qt::ControlModifier);
   QTest::keyClicks(label(), QStringLiteral("4"));
   child<QPushButton>("B_last")->setFocus();  // focus moves away without Enter
   QCoreApplication::processEvents();
   EXPECT_FALSE(window->page_entry_open());
-  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(window->view().current_page(), 2);
   EXPECT_EQ(label()->text(), QStringLiteral("  Page 2/5"));
 }
 
 TEST_F(KeysTest, ZoomKeysStepThroughTheLevels) {
   open_pages(1);
-  const double start = window->zoom_divisor();
+  const double start = window->view().zoom_divisor();
   struct Step { const char* name; Qt::Key key; double divisor; bool zoomed_in; };
   const Step steps[] = {
       {"in", Qt::Key_Plus, zoom::step_in(start), zoom::step_in(start) <= 1},
@@ -108,15 +108,15 @@ TEST_F(KeysTest, ZoomKeysStepThroughTheLevels) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     key(s.key, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(window->zoom_divisor(), s.divisor);
-    EXPECT_EQ(window->zoomed_in(), s.zoomed_in);
-    EXPECT_EQ(window->sheet_rect().width, window->report().paper_width / s.divisor);
+    EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), s.divisor);
+    EXPECT_EQ(window->view().zoomed_in(), s.zoomed_in);
+    EXPECT_EQ(window->view().sheet_rect().width, window->report().paper_width / s.divisor);
   }
   // The levels end somewhere: many presses stay at the ends.
   for (int i = 0; i < 30; ++i) key(Qt::Key_Minus, Qt::ControlModifier);
-  EXPECT_DOUBLE_EQ(window->zoom_divisor(), zoom::kGreatestDivisor);
+  EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), zoom::kGreatestDivisor);
   for (int i = 0; i < 30; ++i) key(Qt::Key_Plus, Qt::ControlModifier);
-  EXPECT_DOUBLE_EQ(window->zoom_divisor(), zoom::kLeastDivisor);
+  EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), zoom::kLeastDivisor);
 }
 
 TEST_F(KeysTest, ZoomLevelsGoBothWaysFromAnyDivisor) {
@@ -180,9 +180,9 @@ TEST_F(KeysTest, FittedViewsFillTheFrameWithTheSheetCentred) {
   EXPECT_LE(sheet()->width(), frame.width());
   EXPECT_NE(sheet()->size(), portrait);
   // The click toggle's views keep the sheet at its home place.
-  window->toggle_zoom();
-  EXPECT_EQ(window->zoom_view(), F_PRINT::ZoomView::Toggle);
-  EXPECT_EQ(window->sheet_rect().left, 200);
+  window->view().toggle_zoom();
+  EXPECT_EQ(window->view().zoom_view(), ZoomView::Toggle);
+  EXPECT_EQ(window->view().sheet_rect().left, 200);
 }
 
 TEST_F(KeysTest, ArrowsScrollTheSheetAndLeaveTheFocusAlone) {
@@ -214,29 +214,29 @@ TEST_F(KeysTest, SpaceScrollsAScreenAndGoesOnToTheNextPage) {
   const int max = vbar()->maximum();
   ASSERT_GT(max, 2);
   int presses = 0;
-  while (window->current_page() == 1 && presses < 100) {
+  while (window->view().current_page() == 1 && presses < 100) {
     const int before = vbar()->value();
     key(Qt::Key_Space);
     ++presses;
-    if (window->current_page() == 1) {
+    if (window->view().current_page() == 1) {
       EXPECT_GT(vbar()->value(), before);
     }
   }
-  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(window->view().current_page(), 2);
   EXPECT_EQ(vbar()->value(), 1) << "the next page from its top";
   EXPECT_GT(presses, 1);
   key(Qt::Key_Space, Qt::ShiftModifier);
-  EXPECT_EQ(window->current_page(), 1);
+  EXPECT_EQ(window->view().current_page(), 1);
   EXPECT_EQ(vbar()->value(), max) << "the previous page at its foot";
   // Without room to scroll, Space turns the page at once.
   key(Qt::Key_3, Qt::ControlModifier);  // the whole page in view
   ASSERT_EQ(vbar()->maximum(), 1);
-  window->go_first_page();
+  window->view().first_page();
   key(Qt::Key_Space);
-  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(window->view().current_page(), 2);
   key(Qt::Key_Space);
   key(Qt::Key_Space);
-  EXPECT_EQ(window->current_page(), 3) << "the last page stays";
+  EXPECT_EQ(window->view().current_page(), 3) << "the last page stays";
 }
 
 TEST_F(KeysTest, ButtonsTakeTheFocusByTabOnlyAndSpacePressesThem) {
@@ -248,7 +248,7 @@ TEST_F(KeysTest, ButtonsTakeTheFocusByTabOnlyAndSpacePressesThem) {
   auto* down = child<QPushButton>("b_down");
   down->setFocus(Qt::TabFocusReason);
   QTest::keyClick(down, Qt::Key_Space);
-  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(window->view().current_page(), 2);
   EXPECT_EQ(vbar()->value(), 1);
 }
 
@@ -274,7 +274,7 @@ TEST_F(KeysTest, ADoubleClickDoesNotZoom) {
        E::MouseButtonRelease},
   };
   for (const auto& order : orders) {
-    const bool before = window->zoomed_in();
+    const bool before = window->view().zoomed_in();
     for (const E type : order) {
       const Qt::MouseButtons held = type == E::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
       QMouseEvent ev(type, QPointF(at), s->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
@@ -283,7 +283,7 @@ TEST_F(KeysTest, ADoubleClickDoesNotZoom) {
     }
     // Longer than the first click waits to be told.
     QTest::qWait(QApplication::doubleClickInterval() + 600);
-    EXPECT_EQ(window->zoomed_in(), before);
+    EXPECT_EQ(window->view().zoomed_in(), before);
   }
 }
 

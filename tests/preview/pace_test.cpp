@@ -12,7 +12,7 @@
 
 #include "preview/find_bar.h"
 #include "preview/sheet_widget.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {
@@ -69,8 +69,8 @@ TEST_F(PaceTest, AHintNeverTakesAClickMeantForTheControlBelowIt) {
   auto* hint = child<HintBox>("b_info");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hover);
-    window->go_to_page(3);
-    const bool zoomed = window->zoomed_in();
+    window->view().go_to_page(3);
+    const bool zoomed = window->view().zoomed_in();
     point_at(in_window(named(c.hover)));
     ASSERT_TRUE(hint->isVisible());
     ASSERT_EQ(hint->tag(), QLatin1String(c.hover));
@@ -81,9 +81,9 @@ TEST_F(PaceTest, AHintNeverTakesAClickMeantForTheControlBelowIt) {
     const QRect covered = hint_rect & below_rect;
     ASSERT_FALSE(covered.isEmpty()) << "the hint hangs over " << c.below;
     click_at(covered.center());
-    EXPECT_EQ(window->current_page(), c.page);
-    EXPECT_EQ(window->zoomed_in(), c.zooms ? !zoomed : zoomed);
-    if (c.zooms) window->toggle_zoom();
+    EXPECT_EQ(window->view().current_page(), c.page);
+    EXPECT_EQ(window->view().zoomed_in(), c.zooms ? !zoomed : zoomed);
+    if (c.zooms) window->view().toggle_zoom();
   }
 }
 
@@ -102,14 +102,14 @@ TEST_F(PaceTest, SpaceOnAButtonWithTheFocusPressesItOnce) {
     std::function<bool()> pressed_once;
   };
   const Case cases[] = {
-      {"next page", named("b_down"), [&] { return window->current_page() == 2; }},
+      {"next page", named("b_down"), [&] { return window->view().current_page() == 2; }},
       {"next match", bar->findChild<QWidget*>(QStringLiteral("find_next")),
        [&] { return count->text() == QStringLiteral("2 of 5"); }},
       {"match case", match_case, [&] { return match_case->isChecked(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    window->go_first_page();
+    window->view().first_page();
     bar->search(QStringLiteral("page"), false);
     for (int i = 0; i < 1000 && bar->counting(); ++i) QTest::qWait(5);
     c.button->setFocus(Qt::TabFocusReason);  // reached by Tab
@@ -127,14 +127,14 @@ TEST_F(PaceTest, AClickOnAPageButtonLeavesSpaceScrollingTheSheet) {
   ASSERT_TRUE(sheet->hasFocus());
   for (const char* button : {"b_down", "B_first", "B_last", "B_up"}) {
     SCOPED_TRACE(button);
-    const int page = window->current_page();
+    const int page = window->view().current_page();
     click_at(in_window(named(button)));
-    EXPECT_NE(window->current_page(), page) << "the click turned the page";
+    EXPECT_NE(window->view().current_page(), page) << "the click turned the page";
     EXPECT_TRUE(sheet->hasFocus()) << "the focus stays on the sheet";
-    const int turned = window->current_page();
+    const int turned = window->view().current_page();
     vbar()->setValue(1);
     tap(Qt::Key_Space);
-    EXPECT_EQ(window->current_page(), turned) << "Space scrolls, it does not press the button";
+    EXPECT_EQ(window->view().current_page(), turned) << "Space scrolls, it does not press the button";
     EXPECT_GT(vbar()->value(), 1);
   }
 }
@@ -152,14 +152,14 @@ TEST_F(PaceTest, AfterAConversationThePageShownIsThePageTheKeysTurnFrom) {
     if (p < 8) window->PVW_command(++n, "PAGE");
     if (p >= 2 && p <= 5) click_at(in_window(named("b_down")));
   }
-  ASSERT_EQ(window->current_page(), 5);
+  ASSERT_EQ(window->view().current_page(), 5);
   // The close: the sheet sized and page 1 drawn.
   window->PVW_sizepage();
   window->PVW_printpag(1);
   QTest::qWait(kPause);
   auto* label = child<QLineEdit>("B_pag");
   EXPECT_EQ(label->text(), QStringLiteral("  Page 1/8"));
-  EXPECT_EQ(window->current_page(), 1);
+  EXPECT_EQ(window->view().current_page(), 1);
   tap(Qt::Key_PageDown);
   EXPECT_EQ(label->text(), QStringLiteral("  Page 2/8"));
   tap(Qt::Key_PageUp);

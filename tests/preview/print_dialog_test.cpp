@@ -18,7 +18,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -30,6 +29,7 @@
 #include "preview/print_status.h"
 #include "preview/user_dialogs.h"
 #include "tests/output/pdf_tools.h"
+#include "tests/support/qt_temp_folder.h"
 
 namespace vurna::test {
 namespace {
@@ -70,7 +70,6 @@ bool progress_box_showing() {
 class PrintDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
     printer_ = std::make_unique<QtPrinterDevice>();
     dialogs_ = std::make_unique<QtUserDialogs>(*printer_);
     ctx_ = std::make_unique<PreviewContext>(PreviewContext{*printer_, *dialogs_, windows_, {}});
@@ -118,7 +117,7 @@ class PrintDialogTest : public ::testing::Test {
     return line != nullptr && line->isVisible() ? line->text() : QString();
   }
 
-  QTemporaryDir dir_;
+  TempFolder dir_;
   std::unique_ptr<QtPrinterDevice> printer_;
   std::unique_ptr<QtUserDialogs> dialogs_;
   NoWindows windows_;
@@ -146,7 +145,7 @@ void choose_file(QPrintDialog& dialog, const QString& file) {
 }
 
 TEST_F(PrintDialogTest, PrintToAFileChosenInTheDialogAfterAPause) {
-  const QString pdf = dir_.filePath(QStringLiteral("chosen.pdf"));
+  const QString pdf = qt_path(dir_, QStringLiteral("chosen.pdf"));
   const Seen seen = print_answering([&](QPrintDialog& d) {
     choose_file(d, pdf);
     press_print(d);
@@ -161,7 +160,7 @@ TEST_F(PrintDialogTest, PrintToAFileChosenInTheDialogAfterAPause) {
 }
 
 TEST_F(PrintDialogTest, CancelInTheDialogPrintsNothingAndSaysNothing) {
-  const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
+  const QStringList before = QDir(qt_path(dir_)).entryList(QDir::Files);
   const Seen seen = print_answering([](QPrintDialog& d) {
     auto* buttons = d.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
@@ -171,7 +170,7 @@ TEST_F(PrintDialogTest, CancelInTheDialogPrintsNothingAndSaysNothing) {
   EXPECT_TRUE(seen.answered);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a box is up after Cancel";
   EXPECT_EQ(status(), QString());
-  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), before);
+  EXPECT_EQ(QDir(qt_path(dir_)).entryList(QDir::Files), before);
 }
 
 TEST_F(PrintDialogTest, PrintOnTheQueueAfterAPauseShowsTheRequestId) {

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "preview/print_status.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {
@@ -74,7 +74,7 @@ TEST_F(PrintStatusTest, TheLineStaysUntilTheNextCommand) {
   dialogs.printer_answer = {DialogOutcome::Accepted, {}};
   window->print_report();
   EXPECT_TRUE(status().startsWith(QStringLiteral("Printed to ")));
-  window->go_next_page();
+  window->view().next_page();
   EXPECT_TRUE(status().startsWith(QStringLiteral("Printed to "))) << "paging is no command";
   dialogs.file_answers.push_back(cancel_file());
   window->PVW_openfile();

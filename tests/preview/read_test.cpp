@@ -13,7 +13,7 @@
 
 #include <QFile>
 
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {
@@ -44,10 +44,10 @@ TEST_F(ReadTest, KeepsTheCurrentPageWhenItStillExists) {
   open_window();
   dialogs.file_answers.push_back(accept_file(write_file(QStringLiteral("A.VRN"), pages_report(5))));
   window->PVW_openfile();
-  window->go_last_page();
+  window->view().last_page();
   dialogs.file_answers.push_back(accept_file(write_file(QStringLiteral("B.VRN"), pages_report(7))));
   window->PVW_openfile();
-  EXPECT_EQ(window->current_page(), 5);
+  EXPECT_EQ(window->view().current_page(), 5);
   EXPECT_EQ(child<QLineEdit>("B_pag")->text(), QStringLiteral("  Page 5/7"));
 }
 
@@ -55,15 +55,15 @@ TEST_F(ReadTest, AShorterReportShowsItsLastPage) {
   open_window();
   dialogs.file_answers.push_back(accept_file(write_file(QStringLiteral("A.VRN"), pages_report(5))));
   window->PVW_openfile();
-  window->go_last_page();
-  ASSERT_EQ(window->current_page(), 5);
+  window->view().last_page();
+  ASSERT_EQ(window->view().current_page(), 5);
   dialogs.file_answers.push_back(accept_file(write_file(QStringLiteral("B.VRN"), pages_report(2))));
   window->PVW_openfile();
-  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(window->view().current_page(), 2);
   EXPECT_EQ(child<QLineEdit>("B_pag")->text(), QStringLiteral("  Page 2/2"));
   // The page buttons go on from there.
-  window->go_previous_page();
-  EXPECT_EQ(window->current_page(), 1);
+  window->view().previous_page();
+  EXPECT_EQ(window->view().current_page(), 1);
 }
 
 TEST_F(ReadTest, EmptyFileGivesAnEmptyPrinterSizedReport) {
@@ -165,14 +165,14 @@ TEST_F(ReadTest, SaveAndPrintWaitForTheEndOfTheRead) {
 TEST_F(ReadTest, PagingDuringAReadDrawsOnlyPagesThatExist) {
   open_window();
   open_long_file_and([&] {
-    window->go_last_page();
-    window->go_next_page();
-    window->toggle_zoom();
+    window->view().last_page();
+    window->view().next_page();
+    window->view().toggle_zoom();
     window->PVW_printpag(999999);
   });
   const int pages = window->report().page_count();
-  EXPECT_LE(window->current_page(), pages);
-  EXPECT_GE(window->current_page(), 1);
+  EXPECT_LE(window->view().current_page(), pages);
+  EXPECT_GE(window->view().current_page(), 1);
 }
 
 TEST_F(ReadTest, DroppingAReportFileOpensIt) {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "preview/glyphs.h"
 #include "preview/sheet_widget.h"
-#include "pointer_pixels.h"
-#include "preview_fixture.h"
+#include "tests/preview/pointer_pixels.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {
@@ -24,7 +24,7 @@ TEST_F(ScaledTest, SheetBorderMeetsItsShadow) {
   ASSERT_GT(window->devicePixelRatio(), 1.0) << "run with QT_SCALE_FACTOR set";
   for (const bool zoomed : {false, true}) {
     SCOPED_TRACE(zoomed ? "full size" : "reduced");
-    if (zoomed != window->zoomed_in()) window->toggle_zoom();
+    if (zoomed != window->view().zoomed_in()) window->view().toggle_zoom();
     for (auto* bar : {child<QScrollBar>("B_despv"), child<QScrollBar>("B_desph")})
       bar->setValue(bar->maximum());  // the sheet's right and lower edges in view
     QWidget* sheet = child<QWidget>("Hoja");

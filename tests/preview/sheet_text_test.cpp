@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "preview/sheet_widget.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {
@@ -52,7 +52,7 @@ class SheetTextTest : public PreviewTest {
   QPoint at(QPointF p) const { return sheet()->mapTo(window.data(), p.toPoint()); }
   // Where a text stands on the sheet.
   QRectF area_of(const QString& text) const {
-    for (const SheetText& t : window->page_text().texts()) {
+    for (const SheetText& t : window->view().page_text().texts()) {
       if (t.text == text) return t.area;
     }
     ADD_FAILURE() << "no text " << text.toStdString() << " on the page";
@@ -89,8 +89,8 @@ class SheetTextTest : public PreviewTest {
 };
 
 TEST_F(SheetTextTest, ADragMovesTheSheetAndAClickThatDidNotMoveStillZooms) {
-  window->toggle_zoom();
-  ASSERT_TRUE(window->zoomed_in());
+  window->view().toggle_zoom();
+  ASSERT_TRUE(window->view().zoomed_in());
   vbar()->setValue(1);
   hbar()->setValue(1);
   ASSERT_GT(vbar()->maximum(), 8);
@@ -105,8 +105,8 @@ TEST_F(SheetTextTest, ADragMovesTheSheetAndAClickThatDidNotMoveStillZooms) {
   EXPECT_EQ(while_dragging, Qt::ClosedHandCursor);
   EXPECT_EQ(hbar()->value(), 1 + static_cast<int>(std::trunc(120 * tpp / 400)));
   EXPECT_EQ(vbar()->value(), 1 + static_cast<int>(std::trunc(150 * tpp / 400)));
-  EXPECT_EQ(window->sheet_rect().top, geom::sheet_offset(vbar()->value()));
-  EXPECT_TRUE(window->zoomed_in()) << "a drag is no click";
+  EXPECT_EQ(window->view().sheet_rect().top, geom::sheet_offset(vbar()->value()));
+  EXPECT_TRUE(window->view().zoomed_in()) << "a drag is no click";
   EXPECT_EQ(sheet()->cursor().pixmap().toImage(), zoom_pointer.pixmap().toImage());
 
   // Dragging back down moves the sheet back.
@@ -116,13 +116,13 @@ TEST_F(SheetTextTest, ADragMovesTheSheetAndAClickThatDidNotMoveStillZooms) {
 
   // A press and release on the spot is the zoom toggle's click.
   click(middle);
-  EXPECT_FALSE(window->zoomed_in());
+  EXPECT_FALSE(window->view().zoomed_in());
   click(middle);
-  EXPECT_TRUE(window->zoomed_in());
+  EXPECT_TRUE(window->view().zoomed_in());
 }
 
 TEST_F(SheetTextTest, ShiftDragSelectsTheTextsItTouchesAndCtrlCCopiesThem) {
-  const bool zoomed = window->zoomed_in();
+  const bool zoomed = window->view().zoomed_in();
   const QRectF from = area_of(QStringLiteral("Widget A"));
   const QRectF to = area_of(QStringLiteral("2469.12"));
   std::vector<QRectF> shown_while_held;
@@ -130,22 +130,22 @@ TEST_F(SheetTextTest, ShiftDragSelectsTheTextsItTouchesAndCtrlCCopiesThem) {
        Qt::ShiftModifier, [&] { shown_while_held = sheet()->selected_areas(); });
   EXPECT_EQ(shown_while_held.size(), 4U) << "the touched texts show as the rectangle grows";
   EXPECT_EQ(sheet()->selected_areas().size(), 4U);
-  EXPECT_EQ(window->selected_text(), QStringLiteral("Widget A\t1234.56\nTotal due\t2469.12"));
+  EXPECT_EQ(window->view().selected_text(), QStringLiteral("Widget A\t1234.56\nTotal due\t2469.12"));
   key(Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(clipboard(), QStringLiteral("Widget A\t1234.56\nTotal due\t2469.12"));
-  EXPECT_EQ(window->zoomed_in(), zoomed) << "selecting is no click";
+  EXPECT_EQ(window->view().zoomed_in(), zoomed) << "selecting is no click";
   EXPECT_EQ(vbar()->value(), 1) << "nor a drag that moves the sheet";
 
   // A plain click ends the selection, and only that; then a click zooms.
   click(at(from.center()));
   EXPECT_TRUE(sheet()->selected_areas().empty());
-  EXPECT_EQ(window->zoomed_in(), zoomed);
+  EXPECT_EQ(window->view().zoomed_in(), zoomed);
   click(at(from.center()));
-  EXPECT_NE(window->zoomed_in(), zoomed);
+  EXPECT_NE(window->view().zoomed_in(), zoomed);
 }
 
 TEST_F(SheetTextTest, ADoubleClickSelectsTheWordUnderThePointer) {
-  const bool zoomed = window->zoomed_in();
+  const bool zoomed = window->view().zoomed_in();
   const QRectF heading = area_of(QStringLiteral("INVOICE INV-2024/0017"));
   const QRectF amount = area_of(QStringLiteral("1234.56"));
   struct Case {
@@ -164,7 +164,7 @@ TEST_F(SheetTextTest, ADoubleClickSelectsTheWordUnderThePointer) {
     SCOPED_TRACE(c.name);
     QTest::mouseDClick(screen_window(), Qt::LeftButton, Qt::NoModifier, at(c.where));
     QTest::qWait(kMovePause);
-    EXPECT_EQ(window->zoomed_in(), zoomed) << "a double-click does not zoom";
+    EXPECT_EQ(window->view().zoomed_in(), zoomed) << "a double-click does not zoom";
     ASSERT_EQ(sheet()->selected_areas().size(), 1U);
     EXPECT_TRUE(sheet()->selected_areas().front().contains(c.where));
     key(Qt::Key_C, Qt::ControlModifier);
@@ -195,7 +195,7 @@ TEST_F(SheetTextTest, CtrlASelectsThePageAndEscapeOrTurningThePageEndsIt) {
   EXPECT_TRUE(sheet()->selected_areas().front().contains(
       area_of(QStringLiteral("INVOICE INV-2024/0017")).center()));
   key(Qt::Key_PageDown);
-  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(window->view().current_page(), 2);
   EXPECT_TRUE(sheet()->selected_areas().empty());
   key(Qt::Key_PageUp);
   EXPECT_TRUE(sheet()->selected_areas().empty()) << "the selection went with its page";

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "preview/thumbnail_panel.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {
@@ -99,7 +99,7 @@ TEST_F(ThumbnailTest, TheCurrentPageIsHighlightedAndAClickTurnsToAPage) {
   ASSERT_TRUE(panel()->viewport()->rect().contains(panel()->thumbnail_rect(2)));
   QTest::mouseClick(panel()->viewport(), Qt::LeftButton, Qt::NoModifier,
                     panel()->thumbnail_rect(2).center());
-  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(window->view().current_page(), 2);
   EXPECT_EQ(panel()->current(), 2);
   EXPECT_TRUE(child<QWidget>("Hoja")->hasFocus()) << "the keys stay with the sheet";
   // The highlight: the room around page 2's thumbnail takes the highlight's

@@ -12,7 +12,7 @@
 
 #include "preview/design.h"
 #include "preview/screen_metrics.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {
@@ -96,19 +96,19 @@ TEST_F(WindowTest, ExitAndTheCloseBoxUnloadOnce) {
 TEST_F(WindowTest, LoadShowsAnEmptyFirstPage) {
   open_window();
   EXPECT_EQ(child<QLineEdit>("B_pag")->text(), QStringLiteral("  Page 1/1"));
-  EXPECT_EQ(window->current_page(), 1);
-  EXPECT_FALSE(window->zoomed_in());
+  EXPECT_EQ(window->view().current_page(), 1);
+  EXPECT_FALSE(window->view().zoomed_in());
   EXPECT_TRUE(window->report_path().isEmpty());
   const double screen_h = window->screen()->geometry().height() * window->twips_per_pixel();
-  EXPECT_EQ(window->zoom_divisor(), geom::screen_zoom(screen_h));
+  EXPECT_EQ(window->view().zoom_divisor(), geom::screen_zoom(screen_h));
   EXPECT_EQ(window->report().page_width(), 80);
   EXPECT_EQ(window->report().page_height(), 60);
   EXPECT_EQ(window->report().item_count(), 0);
   EXPECT_EQ(window->report().paper_width, printer->page_width_twips());
   EXPECT_EQ(window->report().paper_height, printer->page_height_twips());
-  const geom::Rect sheet = window->sheet_rect();
-  EXPECT_DOUBLE_EQ(sheet.width, printer->page_width_twips() / window->zoom_divisor());
-  EXPECT_DOUBLE_EQ(sheet.height, printer->page_height_twips() / window->zoom_divisor());
+  const geom::Rect sheet = window->view().sheet_rect();
+  EXPECT_DOUBLE_EQ(sheet.width, printer->page_width_twips() / window->view().zoom_divisor());
+  EXPECT_DOUBLE_EQ(sheet.height, printer->page_height_twips() / window->view().zoom_divisor());
   EXPECT_EQ(sheet.left, 200);
   EXPECT_EQ(sheet.top, 200);
   EXPECT_EQ(dialogs.file_dialogs.size(), 0u);
@@ -142,7 +142,7 @@ TEST_F(WindowTest, LayoutFollowsTheWindowSize) {
     ASSERT_EQ(window->centralWidget()->size(), QSize(client_w, client_h));
     const geom::WindowLayout l = geom::layout_window(client_w * tpp + geom::kNonClientWidth,
                                                      client_h * tpp + geom::kNonClientHeight);
-    EXPECT_EQ(window->frame_rect(), l.frame);
+    EXPECT_EQ(window->view().frame_rect(), l.frame);
     EXPECT_EQ(child<QWidget>("Marco")->geometry(), px(l.frame, *window));
     EXPECT_EQ(child<QWidget>("B_first")->geometry(), px(l.b_first, *window));
     EXPECT_EQ(child<QWidget>("B_up")->geometry(), px(l.b_up, *window));
@@ -154,7 +154,7 @@ TEST_F(WindowTest, LayoutFollowsTheWindowSize) {
       EXPECT_EQ(child<QWidget>("B_despv")->geometry(), px(l.vbar, *window));
     }
     // The scroll ranges follow the frame.
-    const geom::ScrollSetting s = geom::set_scrolling(window->sheet_rect(), l.frame, 0, 0);
+    const geom::ScrollSetting s = geom::set_scrolling(window->view().sheet_rect(), l.frame, 0, 0);
     EXPECT_EQ(child<QScrollBar>("B_despv")->maximum(), s.v_max);
     EXPECT_EQ(child<QScrollBar>("B_desph")->maximum(), s.h_max);
     EXPECT_EQ(child<QScrollBar>("B_despv")->minimum(), 1);

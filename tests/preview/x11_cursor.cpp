@@ -1,4 +1,4 @@
-#include "x11_cursor.h"
+#include "tests/preview/x11_cursor.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>

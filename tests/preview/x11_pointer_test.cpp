@@ -7,10 +7,10 @@
 #include <QScreen>
 #include <QTest>
 
-#include "pointer_pixels.h"
+#include "tests/preview/pointer_pixels.h"
 #include "preview/glyphs.h"
-#include "preview_fixture.h"
-#include "x11_cursor.h"
+#include "tests/support/preview_fixture.h"
+#include "tests/preview/x11_cursor.h"
 
 namespace vurna::test {
 namespace {
@@ -41,8 +41,8 @@ TEST_F(X11PointerTest, ZoomClickLandsOnTheLensCentre) {
   QWidget* sheet = child<QWidget>("Hoja");
   for (const bool zoomed : {false, true}) {
     SCOPED_TRACE(zoomed ? "zoom-out pointer" : "zoom-in pointer");
-    if (zoomed != window->zoomed_in()) window->toggle_zoom();
-    const QImage expected = (zoomed ? window->zoom_out_pointer() : window->zoom_in_pointer())
+    if (zoomed != window->view().zoomed_in()) window->view().toggle_zoom();
+    const QImage expected = (zoomed ? window->view().zoom_out_pointer() : window->view().zoom_in_pointer())
                                 .pixmap().toImage();
     // Move the real pointer onto the sheet and wait for the server to show
     // the sheet's pointer.

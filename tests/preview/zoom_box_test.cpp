@@ -11,7 +11,7 @@
 
 #include "preview/zoom_box.h"
 #include "preview/zoom_steps.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {
@@ -60,7 +60,7 @@ TEST_F(ZoomBoxTest, TheBoxShowsTheZoomOfEveryWayOfZooming) {
   const QRect label = child<QLineEdit>("B_pag")->geometry();
   EXPECT_GT(box()->geometry().left(), label.right());
   EXPECT_EQ(box()->geometry().top(), label.top());
-  const double start = window->zoom_divisor();
+  const double start = window->view().zoom_divisor();
   EXPECT_EQ(shown(), ZoomBox::percent_text(start));
   struct Step {
     const char* name;
@@ -111,15 +111,15 @@ TEST_F(ZoomBoxTest, ATypedPercentageOrAPickedItemSetsTheZoom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
     type(c.typed);
-    EXPECT_DOUBLE_EQ(window->zoom_divisor(), c.divisor);
-    EXPECT_EQ(window->zoom_view(), ZoomView::Step);
-    EXPECT_EQ(window->sheet_rect().width, window->report().paper_width / c.divisor);
+    EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), c.divisor);
+    EXPECT_EQ(window->view().zoom_view(), ZoomView::Step);
+    EXPECT_EQ(window->view().sheet_rect().width, window->report().paper_width / c.divisor);
     EXPECT_EQ(shown(), c.shown);
     EXPECT_TRUE(box()->refusal().isEmpty());
     EXPECT_TRUE(sheet()->hasFocus()) << "the keys go back to the sheet";
   }
   type(QStringLiteral("fit page"));
-  EXPECT_EQ(window->zoom_view(), ZoomView::FitPage);
+  EXPECT_EQ(window->view().zoom_view(), ZoomView::FitPage);
   EXPECT_EQ(shown(), QStringLiteral("Fit Page"));
   // Picked from the list with the mouse.
   box()->showPopup();
@@ -132,7 +132,7 @@ TEST_F(ZoomBoxTest, ATypedPercentageOrAPickedItemSetsTheZoom) {
   const QPoint at = list->visualRect(list->model()->index(fit_width, 0)).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   QTest::qWait(500);
-  EXPECT_EQ(window->zoom_view(), ZoomView::FitWidth);
+  EXPECT_EQ(window->view().zoom_view(), ZoomView::FitWidth);
   EXPECT_EQ(shown(), QStringLiteral("Fit Width"));
   // The list offers every step and both fitted views.
   EXPECT_EQ(box()->count(), static_cast<int>(zoom::levels().size()) + 2);
@@ -141,12 +141,12 @@ TEST_F(ZoomBoxTest, ATypedPercentageOrAPickedItemSetsTheZoom) {
 TEST_F(ZoomBoxTest, AZoomOutOfRangeIsRefusedWithTheRange) {
   open_pages(1);
   type(QStringLiteral("150"));
-  ASSERT_DOUBLE_EQ(window->zoom_divisor(), 100.0 / 150);
+  ASSERT_DOUBLE_EQ(window->view().zoom_divisor(), 100.0 / 150);
   for (const QString& bad : {QStringLiteral("300"), QStringLiteral("4.9"), QStringLiteral("0"),
                              QStringLiteral("-50"), QStringLiteral("big"), QStringLiteral("1e400")}) {
     SCOPED_TRACE(bad.toStdString());
     type(bad);
-    EXPECT_DOUBLE_EQ(window->zoom_divisor(), 100.0 / 150) << "the zoom stays";
+    EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), 100.0 / 150) << "the zoom stays";
     EXPECT_TRUE(box()->refusal().contains(QStringLiteral("from 5% to 200%"))) << box()->refusal().toStdString();
     EXPECT_TRUE(box()->refusal().contains(bad));
     EXPECT_EQ(shown(), bad) << "the text stays to be mended";
@@ -168,22 +168,22 @@ TEST_F(ZoomBoxTest, AZoomOutOfRangeIsRefusedWithTheRange) {
 
 TEST_F(ZoomBoxTest, ControlWheelStepsThroughTheZoomSteps) {
   open_pages(1);
-  const double start = window->zoom_divisor();
+  const double start = window->view().zoom_divisor();
   wheel(sheet(), 120, Qt::ControlModifier);
-  EXPECT_DOUBLE_EQ(window->zoom_divisor(), zoom::step_in(start));
+  EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), zoom::step_in(start));
   wheel(sheet(), 120, Qt::ControlModifier);
-  EXPECT_DOUBLE_EQ(window->zoom_divisor(), zoom::step_in(zoom::step_in(start)));
+  EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), zoom::step_in(zoom::step_in(start)));
   wheel(sheet(), -120, Qt::ControlModifier);
-  EXPECT_DOUBLE_EQ(window->zoom_divisor(), zoom::step_in(start));
+  EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), zoom::step_in(start));
   wheel(sheet(), -60, Qt::ControlModifier);  // half a notch waits for the other half
-  EXPECT_DOUBLE_EQ(window->zoom_divisor(), zoom::step_in(start));
+  EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), zoom::step_in(start));
   wheel(sheet(), -60, Qt::ControlModifier);
-  EXPECT_DOUBLE_EQ(window->zoom_divisor(), start);
+  EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), start);
   wheel(child<QWidget>("Marco"), -240, Qt::ControlModifier);  // two notches, two steps
-  EXPECT_DOUBLE_EQ(window->zoom_divisor(), zoom::step_out(zoom::step_out(start)));
+  EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), zoom::step_out(zoom::step_out(start)));
   for (int i = 0; i < 20; ++i) wheel(sheet(), 120, Qt::ControlModifier);
-  EXPECT_DOUBLE_EQ(window->zoom_divisor(), zoom::kLeastDivisor) << "the largest step holds";
-  EXPECT_TRUE(window->zoomed_in());
+  EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), zoom::kLeastDivisor) << "the largest step holds";
+  EXPECT_TRUE(window->view().zoomed_in());
 }
 
 TEST_F(ZoomBoxTest, ControlWheelKeepsThePointUnderThePointer) {
@@ -198,7 +198,7 @@ TEST_F(ZoomBoxTest, ControlWheelKeepsThePointUnderThePointer) {
   QWheelEvent ev(pos, sheet()->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
                  Qt::ControlModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(sheet(), &ev);
-  ASSERT_DOUBLE_EQ(window->zoom_divisor(), zoom::step_in(1));
+  ASSERT_DOUBLE_EQ(window->view().zoom_divisor(), zoom::step_in(1));
   const QPointF after = sheet()->mapFrom(inside, at);
   // The bars move in steps of 400 twips: the point stays within one step.
   const double step = 400 / window->twips_per_pixel();
@@ -212,36 +212,36 @@ TEST_F(ZoomBoxTest, TheWheelGoesOnToTheNextPageAtAPagesFootAndBack) {
   ASSERT_GT(vbar()->maximum(), 2);
   vbar()->setValue(vbar()->maximum() - 1);
   wheel(sheet(), -120);  // down a step: still page 1
-  EXPECT_EQ(window->current_page(), 1);
+  EXPECT_EQ(window->view().current_page(), 1);
   EXPECT_EQ(vbar()->value(), vbar()->maximum());
   wheel(sheet(), -120);  // at the foot: page 2's top
-  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(window->view().current_page(), 2);
   EXPECT_EQ(vbar()->value(), vbar()->minimum());
-  EXPECT_EQ(window->sheet_rect().top, geom::sheet_offset(vbar()->minimum()));
+  EXPECT_EQ(window->view().sheet_rect().top, geom::sheet_offset(vbar()->minimum()));
   wheel(sheet(), -120);  // on down page 2
-  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(window->view().current_page(), 2);
   EXPECT_EQ(vbar()->value(), vbar()->minimum() + 1);
   wheel(sheet(), 120);
   wheel(sheet(), 120);  // at page 2's top: page 1's foot
-  EXPECT_EQ(window->current_page(), 1);
+  EXPECT_EQ(window->view().current_page(), 1);
   EXPECT_EQ(vbar()->value(), vbar()->maximum());
   wheel(child<QWidget>("Marco"), 120);  // over the frame as over the sheet
-  EXPECT_EQ(window->current_page(), 1);
+  EXPECT_EQ(window->view().current_page(), 1);
   EXPECT_EQ(vbar()->value(), vbar()->maximum() - 1);
   // The report's ends stay.
   vbar()->setValue(vbar()->minimum());
   wheel(sheet(), 120);
-  EXPECT_EQ(window->current_page(), 1);
+  EXPECT_EQ(window->view().current_page(), 1);
   QTest::keyClick(window, Qt::Key_End);
   vbar()->setValue(vbar()->maximum());
   wheel(sheet(), -120);
-  EXPECT_EQ(window->current_page(), 3);
+  EXPECT_EQ(window->view().current_page(), 3);
   EXPECT_EQ(vbar()->value(), vbar()->maximum());
   // A page that fits the frame turns at each notch.
   QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
   ASSERT_EQ(vbar()->maximum(), 1);
   wheel(sheet(), 120);
-  EXPECT_EQ(window->current_page(), 2);
+  EXPECT_EQ(window->view().current_page(), 2);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // it is neither shown as an empty window nor deleted.
 #include <sys/stat.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 
@@ -10,16 +9,17 @@
 #include "app/window_list.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/other_user.h"
+#include "tests/support/qt_temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
 
 TEST(CommandLineFaults, UnreadableReportWithSlashDIsNotShownAndStaysOnDisk) {
-  QTemporaryDir dir;
-  ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+  TempFolder dir;
+  ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
   // The folder is the unprivileged user's, who may delete the file but not
   // read it.
-  const std::string folder = dir.path().toStdString() + "/jobs";
+  const std::string folder = dir.str() + "/jobs";
   std::filesystem::create_directories(folder);
   give_to_unprivileged_user(folder);
   const std::string job = folder + "/JOB1.VRN";

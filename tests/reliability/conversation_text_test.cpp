@@ -1,7 +1,6 @@
 // What a conversation builds survives a report file: texts from a client
 // that does not send UTF-8 are taken as Windows-1252, as report files are,
 // so that saving and opening the report gives the same items back.
-#include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
 
@@ -11,6 +10,7 @@
 #include "report/page_setup.h"
 #include "report/report_file.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -34,8 +34,8 @@ TEST_F(ConversationText, EightBitTextIsReadAsWindows1252AndSurvivesAReportFile) 
   EXPECT_EQ(report.item(2).arg1, "\xe2\x82\xac 5, \xc3\xa9t\xc3\xa9");
   EXPECT_EQ(report.item(3).arg1, "\xc3\xbc\xc3\x9f\xc3\xbf");
 
-  QTemporaryDir dir;
-  const std::string file = dir.filePath("JOB.VRN").toStdString();
+  TempFolder dir;
+  const std::string file = dir.file("JOB.VRN");
   ASSERT_FALSE(write_report_file(file, report));
   StandInPrinter printer;
   Report back;
@@ -69,8 +69,8 @@ TEST_F(ConversationText, TheWireFollowsTheFileRuleForLineEndsAndCharacters) {
   ASSERT_TRUE(idle());
   const Report& sent = window(1)->report();
 
-  QTemporaryDir dir;
-  const std::string file = dir.filePath("MIXED.VRN").toStdString();
+  TempFolder dir;
+  const std::string file = dir.file("MIXED.VRN");
   {
     std::ofstream out(file, std::ios::binary);
     out << file_text;

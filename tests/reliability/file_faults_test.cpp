@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "tests/support/other_user.h"
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace vurna::test {
 namespace {
@@ -53,7 +53,7 @@ class FileFaults : public PreviewTest {
   void SetUp() override {
     PreviewTest::SetUp();
     // The unprivileged user must be able to walk into the test's folder.
-    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(dir_.str().c_str(), 0755), 0);
     open_window();
     window->PVW_command(1, "PRINT(kept)");
     window->PVW_command(2, "FOO");

@@ -10,7 +10,6 @@
 #include <grp.h>
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -27,6 +26,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/other_user.h"
 #include "tests/reliability/service_process.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vurna;
 using namespace vurna::test;
@@ -96,8 +96,8 @@ TEST(ServiceClaim, TwoVurnasStartedTogetherNeverStealTheSocket) {
 // A link planted where the socket belongs makes VURNA refuse the service;
 // what the link points to is neither changed nor made, and the link stays.
 TEST(ServiceClaim, LinkPlantedAtTheSocketPathChangesNothingItPointsTo) {
-  QTemporaryDir other_folder;
-  const std::string elsewhere = other_folder.path().toStdString();
+  TempFolder other_folder;
+  const std::string elsewhere = other_folder.str();
   TempRuntimeDir rt;
   const std::string file = elsewhere + "/precious";
   std::ofstream(file) << "keep me";

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <csignal>
 #include <fstream>
 

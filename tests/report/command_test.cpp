@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "report/command.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vurna;
 

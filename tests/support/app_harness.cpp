@@ -92,7 +92,7 @@ bool RawClient::ended_by_server(int timeout_ms) {
 }
 
 bool sheet_has_ink(const F_PRINT& window) {
-  const QImage& img = window.sheet_surface().image();
+  const QImage& img = window.view().surface().image();
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x)
       if (qGray(img.pixel(x, y)) < 200) return true;

@@ -18,7 +18,7 @@
 
 #include "app/f_vurna.h"
 #include "output/qt/qt_printer_device.h"
-#include "scripted_dialogs.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_runtime_dir.h"
 
 // Readable QStrings in failure messages.

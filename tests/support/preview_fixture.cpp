@@ -1,4 +1,4 @@
-#include "preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 #include <QFile>
 #include <QTest>
@@ -12,7 +12,6 @@ void flush_events() {
 }
 
 void PreviewTest::SetUp() {
-  ASSERT_TRUE(dir_.isValid());
   printer = std::make_unique<QtPrinterDevice>();
   printer->print_to_pdf(path(QStringLiteral("printed.pdf")));
   ctx = std::make_unique<PreviewContext>(PreviewContext{*printer, dialogs, windows, command_path});

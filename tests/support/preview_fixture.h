@@ -6,13 +6,13 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <memory>
 #include <string>
 
 #include "output/qt/qt_printer_device.h"
 #include "preview/f_print.h"
-#include "scripted_dialogs.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/qt_temp_folder.h"
 
 namespace vurna::test {
 
@@ -26,7 +26,7 @@ class PreviewTest : public ::testing::Test {
   // Deletes the window if it still exists and runs pending deletions.
   void drop_window(QPointer<F_PRINT>& w);
 
-  QString path(const QString& name) const { return dir_.filePath(name); }
+  QString path(const QString& name) const { return qt_path(dir_, name); }
   // Writes a file in the test's folder and returns its path.
   QString write_file(const QString& name, const std::string& bytes) const;
   std::string read_file(const QString& file) const;
@@ -40,7 +40,7 @@ class PreviewTest : public ::testing::Test {
     return window->findChild<T*>(QLatin1String(name));
   }
 
-  QTemporaryDir dir_;
+  TempFolder dir_;
   std::unique_ptr<QtPrinterDevice> printer;
   ScriptedDialogs dialogs;
   NumberedWindows windows;
