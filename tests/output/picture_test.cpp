@@ -188,7 +188,7 @@ constexpr bool kAddressSpaceCapsWork = true;
 constexpr bool kAddressSpaceCapsWork = true;
 #endif
 
-ProcessResult render(const QStringList& args, const QString& memory_cap = {}) {
+ProcessResult run_capped_render(const QStringList& args, const QString& memory_cap = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
   env.remove("QT_QPA_PLATFORM");
@@ -309,7 +309,7 @@ TEST(Pictures, AHugePictureIsRefusedBeforeItIsDecodedAndSaidSo) {
   // Decoding it would take 3.6 GB; the process is allowed 1 GiB.
   for (const char* out : {"huge.pdf", "sheet.png"}) {
     SCOPED_TRACE(out);
-    const ProcessResult r = render({report, "-o", qt_path(dir, out)}, QString::number(qint64{1} << 30));
+    const ProcessResult r = run_capped_render({report, "-o", qt_path(dir, out)}, QString::number(qint64{1} << 30));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("30000 x 30000 pixels"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(png.toStdString()), std::string::npos) << r.err;
@@ -331,7 +331,7 @@ TEST(Pictures, RenderSaysWhichPictureItCouldNotRead) {
   f.close();
   for (const char* out : {"bad.pdf", "sheet.png"}) {
     SCOPED_TRACE(out);
-    const ProcessResult r = render({report, "-o", qt_path(dir, out)});
+    const ProcessResult r = run_capped_render({report, "-o", qt_path(dir, out)});
     // The output is made, with the frame that marks the picture; the
     // reason is said once.
     EXPECT_EQ(r.exit_code, 0) << r.err;
