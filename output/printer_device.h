@@ -2,6 +2,7 @@
 // orientation, pages and documents.
 #pragma once
 
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,8 +76,12 @@ class PrinterDevice : public DrawingTarget, public PrinterPageSetup {
   // The device that draws the report's document once the dialog was
   // accepted: this one, or one that writes the same document to the same
   // place (file or queue) with the same choices, to which this device then
-  // leaves output_error() and last_delivery().
-  virtual PrinterDevice& document_device(const Report&) { return *this; }
+  // leaves output_error() and last_delivery(). Choosing may look at every
+  // item of the report; it asks go_on now and then and, told false, stops
+  // and keeps this device (the caller then draws nothing).
+  virtual PrinterDevice& document_device(const Report&, const std::function<bool()>& /*go_on*/) {
+    return *this;
+  }
 };
 
 }  // namespace vurna

@@ -1,4 +1,5 @@
-// The progress box of a print from a window: pages done of all, and Cancel.
+// The progress box of a print from a window: pages done of all, and Cancel;
+// 0 of 0 while the report is looked through before its first page.
 // It serves the event loop between pages, so conversations, repaints and
 // other windows go on while a long report prints.
 //
@@ -35,6 +36,7 @@ class PrintProgressBox {
   QPointer<QProgressDialog> box_;
   std::chrono::milliseconds show_every_;
   QElapsedTimer since_shown_;
+  int64_t shown_total_ = -1;  // the count last shown; a new one shows at once
 };
 
 }  // namespace vurna

@@ -8,6 +8,9 @@ namespace vurna {
 
 namespace {
 
+// Items checked between two questions to go_on: a few milliseconds' work.
+constexpr int32_t kAskEvery = 8192;
+
 // The text an item draws, or nullptr for one that draws none.
 const std::string_view* drawn_text(const ReportItem& item) {
   static constexpr std::string_view kPageText = " ";  // a new page prints a blank line
@@ -26,22 +29,24 @@ const std::string_view* drawn_text(const ReportItem& item) {
 
 }  // namespace
 
-std::string pdf_writer_refusal(const Report& report) {
+std::string pdf_writer_refusal(const Report& report, const std::function<bool()>& go_on) {
   PdfFontTable fonts;
   PictureLoader pictures;  // read as the printer reads them, page by page
   int32_t page = 0;
   std::vector<pdf::Glyph> glyphs;
   const int32_t count = report.item_count();
   for (int32_t i = 1; i <= count; ++i) {
+    if (go_on && i % kAskEvery == 0 && !go_on()) return "the check was stopped at item " + std::to_string(i);
     const ReportItem item = report.item(i);
-    const std::string where = "item " + std::to_string(i) + " (" + std::string(item.kind_text()) + ")";
+    // Spelled out only for a refusal: this runs for every item.
+    const auto where = [&] { return "item " + std::to_string(i) + " (" + std::string(item.kind_text()) + ")"; };
     if (item.kind == ItemKind::Picture) {
       if (item.page != page) pictures.start_drawing();
       page = item.page;
       const std::unique_ptr<Picture> picture = pictures.load(std::string(item.arg1), 1);
       const auto* qt = dynamic_cast<const QtPicture*>(picture.get());
       if (picture && (qt == nullptr || qt->decoded() == nullptr))
-        return where + " is a picture that cannot be drawn (a frame says why)";
+        return where() + " is a picture that cannot be drawn (a frame says why)";
       continue;
     }
     const std::string_view* text = drawn_text(item);
@@ -53,12 +58,12 @@ std::string pdf_writer_refusal(const Report& report) {
     fonts.set_underline(item.underline);
     PdfFont& font = fonts.current();
     if (font.state().points() > kOutlineAbovePoints)
-      return where + " is text above " + std::to_string(int(kOutlineAbovePoints)) + " points";
+      return where() + " is text above " + std::to_string(int(kOutlineAbovePoints)) + " points";
     if (!font.embeddable())
-      return where + " uses the font '" + std::string(item.font_name) +
+      return where() + " uses the font '" + std::string(item.font_name) +
              "', which has no TrueType outlines for its style";
     if (!font.glyphs(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())), glyphs))
-      return where + " holds characters that need the text engine";
+      return where() + " holds characters that need the text engine";
   }
   return {};
 }

@@ -2,6 +2,7 @@
 // before anything is drawn, so that a report goes to one printer whole.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace vurna {
@@ -13,7 +14,9 @@ class Report;
 // draws its frame with the reason), text that the glyph layout cannot
 // place (characters the text engine must shape), a font the writer cannot
 // embed, or text so large that the Qt printer draws it as outlines, sends
-// the report to the Qt printer.
-std::string pdf_writer_refusal(const Report& report);
+// the report to the Qt printer. A long report takes a while: go_on, when
+// given, is asked every few thousand items, and false stops the check
+// with a refusal that says so.
+std::string pdf_writer_refusal(const Report& report, const std::function<bool()>& go_on = {});
 
 }  // namespace vurna

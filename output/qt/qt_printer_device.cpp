@@ -202,9 +202,10 @@ QPageLayout QtPrinterDevice::document_layout(int orientation) {
   return layout;
 }
 
-PrinterDevice& QtPrinterDevice::document_device(const Report& report) {
+PrinterDevice& QtPrinterDevice::document_device(const Report& report,
+                                                const std::function<bool()>& go_on) {
   own_.reset();
-  if (document_open() || !pdf_writer_refusal(report).empty()) return *this;
+  if (document_open() || !pdf_writer_refusal(report, go_on).empty()) return *this;
   own_ = std::make_unique<PdfPrinterDevice>(&pictures());
   const QPageLayout portrait = document_layout(kPortrait), landscape = document_layout(kLandscape);
   if (to_file())

@@ -91,7 +91,7 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   void abandon_document() override;
   std::string output_error() const override;
   Delivery last_delivery() const override;
-  PrinterDevice& document_device(const Report& report) override;
+  PrinterDevice& document_device(const Report& report, const std::function<bool()>& go_on) override;
   PrintChoice print_choice() const override { return choice_; }
   bool makes_copies() const override;
   void set_document_name(const std::string& name) override { name_ = name; }

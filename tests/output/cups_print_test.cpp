@@ -294,7 +294,7 @@ TEST_F(CupsPrint, VurnasOwnWriterPrintsOnTheQueueWithThePagesChosen) {
     SCOPED_TRACE(c.name);
     QtPrinterDevice printer;
     ASSERT_TRUE(printer.select_printer(kQueue));
-    EXPECT_EQ(&printer.document_device(c.report) != &printer, c.own_writer);
+    EXPECT_EQ(&printer.document_device(c.report, {}) != &printer, c.own_writer);
     const QStringList before = spooled();
     printer.set_print_choice({c.pages, 1, true});
     AcceptingPrinterDialog dialog;

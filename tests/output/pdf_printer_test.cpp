@@ -32,7 +32,7 @@ constexpr int kCompareDpi = 216;
 // writer refuses.
 class QtWriterPrinter : public QtPrinterDevice {
  public:
-  PrinterDevice& document_device(const Report&) override { return *this; }
+  PrinterDevice& document_device(const Report&, const std::function<bool()>&) override { return *this; }
 };
 
 template <class Device>
@@ -354,5 +354,43 @@ TEST(PdfPrinter, TheRendererWritesWithItUnlessTheReportNeedsQt) {
     const std::string info = run_program("pdfinfo", {out}).out;
     EXPECT_NE(info.find(std::string("Producer:        ") + c.producer), std::string::npos) << info;
     EXPECT_EQ(run_program("qpdf", {"--check", out}).exit_code, 0);
+  }
+}
+
+TEST(PdfPrinter, TheLookThroughALongReportIsToldAsPageZeroOfZeroAndCanBeCancelled) {
+  // Three pages of 6,000 texts each: deciding whether the writer takes the
+  // report looks at every item, which takes a while on a long report.
+  std::vector<std::string> commands;
+  for (int page = 1; page <= 3; ++page) {
+    if (page > 1) commands.push_back("PAGE");
+    for (int i = 0; i < 6000; ++i) commands.push_back("PRINT(row " + std::to_string(i) + ")");
+  }
+  const Report report = build_report(commands);
+  TempFolder dir;
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled during the look" : "let run");
+    const QString path = qt_path(dir, cancel ? "cancelled.pdf" : "printed.pdf");
+    QtPrinterDevice printer;
+    printer.print_to_pdf(path);
+    AcceptingPrinterDialog dialog;
+    std::vector<std::pair<int64_t, int64_t>> told;
+    const DialogOutcome outcome = print_job(report, printer, dialog, [&](int64_t done, int64_t total) {
+      told.emplace_back(done, total);
+      return !cancel;
+    });
+    if (cancel) {
+      EXPECT_EQ(outcome.kind, DialogOutcome::Cancelled);
+      EXPECT_EQ(told, (std::vector<std::pair<int64_t, int64_t>>{{0, 0}})) << "nothing after Cancel";
+      EXPECT_FALSE(QFile::exists(path)) << "a cancelled print writes no file";
+      continue;
+    }
+    ASSERT_EQ(outcome.kind, DialogOutcome::Accepted) << outcome.description;
+    // Told while it looked (every few thousand items), then page by page.
+    ASSERT_GE(told.size(), 5u);
+    const size_t looks = told.size() - 3;
+    for (size_t i = 0; i < looks; ++i) EXPECT_EQ(told[i], std::make_pair(int64_t{0}, int64_t{0})) << i;
+    EXPECT_EQ(std::vector(told.begin() + static_cast<std::ptrdiff_t>(looks), told.end()),
+              (std::vector<std::pair<int64_t, int64_t>>{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(pdf_pages(path).size(), 3u);
   }
 }

@@ -67,6 +67,30 @@ TEST(PrintProgressTest, CancelStopsTheJobEvenBetweenShownPages) {
   EXPECT_FALSE(progress.advance(3, 100));
 }
 
+TEST(PrintProgressTest, TheLookBeforeTheFirstPageRunsTheBarWithoutACountAndCanBeCancelled) {
+  QWidget window;
+  window.show();
+  PrintProgressBox progress(&window, milliseconds(3600 * 1000));
+  auto* box = window.findChild<QProgressDialog*>();
+  ASSERT_NE(box, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(progress.advance(0, 0));
+    EXPECT_EQ(box->labelText(), QStringLiteral("Printing ..."));
+    EXPECT_EQ(box->maximum(), 0);  // a bar that runs without a count
+  }
+  // The first page shows at once, however short the look was.
+  ASSERT_TRUE(progress.advance(1, 5));
+  EXPECT_EQ(box->labelText(), label_for(1, 5));
+  EXPECT_EQ(box->maximum(), 5);
+
+  PrintProgressBox stopped(&window);
+  auto boxes = window.findChildren<QProgressDialog*>();
+  ASSERT_EQ(boxes.size(), 2);
+  ASSERT_TRUE(stopped.advance(0, 0));
+  boxes.back()->cancel();
+  EXPECT_FALSE(stopped.advance(0, 0));
+}
+
 TEST(PrintProgressTest, AGoneWindowStopsTheJob) {
   auto window = std::make_unique<QWidget>();
   window->show();
