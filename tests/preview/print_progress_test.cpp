@@ -55,24 +55,31 @@ INSTANTIATE_TEST_SUITE_P(
         Cadence{"one_page", milliseconds(3600 * 1000), 1, {1}}),
     [](const ::testing::TestParamInfo<Cadence>& i) { return std::string(i.param.name); });
 
-TEST(PrintProgressTest, CancelStopsTheJobEvenBetweenShownPages) {
-  QWidget window;
-  window.show();
-  PrintProgressBox progress(&window, milliseconds(3600 * 1000));
-  auto* box = window.findChild<QProgressDialog*>();
-  ASSERT_NE(box, nullptr);
-  ASSERT_TRUE(progress.advance(1, 100));
-  box->cancel();
-  EXPECT_FALSE(progress.advance(2, 100));
-  EXPECT_FALSE(progress.advance(3, 100));
+TEST(PrintProgressTest, CancelStopsTheJobBetweenShownPagesAndDuringTheLookBeforeThem) {
+  const struct {
+    const char* name;
+    int64_t total;  // 0 while the report is looked through
+  } cases[] = {{"between shown pages", 100}, {"during the look", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.show();
+    PrintProgressBox progress(&window, milliseconds(3600 * 1000));
+    auto* box = window.findChild<QProgressDialog*>();
+    ASSERT_NE(box, nullptr);
+    const int64_t first = c.total == 0 ? 0 : 1;
+    ASSERT_TRUE(progress.advance(first, c.total));
+    box->cancel();
+    EXPECT_FALSE(progress.advance(first * 2, c.total));
+    EXPECT_FALSE(progress.advance(first * 3, c.total));
+  }
 }
 
-TEST(PrintProgressTest, TheLookBeforeTheFirstPageRunsTheBarWithoutACountAndCanBeCancelled) {
-  QWidget window;
-  window.show();
-  PrintProgressBox progress(&window, milliseconds(3600 * 1000));
-  auto* box = window.findChild<QProgressDialog*>();
-  ASSERT_NE(box, nullptr);
+TEST(PrintProgressTest, TheLookBeforeTheFirstPageRunsTheBarWithoutACount) {
+  auto window = std::make_unique<QWidget>();
+  window->show();
+  PrintProgressBox progress(window.get(), milliseconds(3600 * 1000));
+  QProgressDialog* box = window->findChild<QProgressDialog*>();
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(progress.advance(0, 0));
     EXPECT_EQ(box->labelText(), QStringLiteral("Printing ..."));
@@ -82,13 +89,6 @@ TEST(PrintProgressTest, TheLookBeforeTheFirstPageRunsTheBarWithoutACountAndCanBe
   ASSERT_TRUE(progress.advance(1, 5));
   EXPECT_EQ(box->labelText(), label_for(1, 5));
   EXPECT_EQ(box->maximum(), 5);
-
-  PrintProgressBox stopped(&window);
-  auto boxes = window.findChildren<QProgressDialog*>();
-  ASSERT_EQ(boxes.size(), 2);
-  ASSERT_TRUE(stopped.advance(0, 0));
-  boxes.back()->cancel();
-  EXPECT_FALSE(stopped.advance(0, 0));
 }
 
 TEST(PrintProgressTest, AGoneWindowStopsTheJob) {
