@@ -2,8 +2,8 @@
 // orientation, pages and documents.
 #pragma once
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
