@@ -47,7 +47,7 @@ const char* const kSendHelp =
     "Before it sends a byte, vurna-send checks that the runtime folder is a\n"
     "folder of the user's own that neither its group nor others can write to,\n"
     "and that the server runs as the same user. The runtime folder is\n"
-    "$XDG_RUNTIME_DIR, or /tmp/vurna-UID when that is unset or unfit.\n"
+    "$XDG_RUNTIME_DIR; where it is without that, vurna(1) says.\n"
     "\n"
     "Exit status:\n"
     "   0  VURNA confirmed every command sent\n"

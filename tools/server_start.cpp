@@ -21,14 +21,20 @@ bool set(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
-// The vurna installed beside this program, or "" when there is none.
+// The vurna beside this program: installed, in the same folder; run from
+// a build tree (its CMakeCache.txt one folder up), the one built there.
+// "" when there is none.
 std::string vurna_beside_self() {
   char self[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";
-  std::string path(self, static_cast<size_t>(n));
-  path = path.substr(0, path.rfind('/') + 1) + "vurna";
-  return ::access(path.c_str(), X_OK) == 0 ? path : "";
+  std::string folder(self, static_cast<size_t>(n));
+  folder.erase(folder.rfind('/') + 1);
+  const std::string installed = folder + "vurna";
+  if (::access(installed.c_str(), X_OK) == 0) return installed;
+  const std::string built = folder + "../app/vurna";
+  const std::string cache = folder + "../CMakeCache.txt";
+  return ::access(cache.c_str(), F_OK) == 0 && ::access(built.c_str(), X_OK) == 0 ? built : "";
 }
 
 // What the started vurna says on standard error: a file in memory that

@@ -14,8 +14,9 @@ namespace vurna::send {
 // is set: vurna can show its windows.
 bool display_available();
 
-// Starts the vurna beside this program, else the one on PATH. Returns its
-// process id, or -1 with the reason in message.
+// Starts the vurna beside this program (or, run from a build tree, the one
+// built there), else the one on PATH. Returns its process id, or -1 with
+// the reason in message.
 pid_t start_vurna(std::string& message);
 
 // Whether the started process has ended; how it ended goes to how.

@@ -6,7 +6,9 @@ int main(void) {
   const char *commands[] = {"SETPAGE(80,60,VERTICAL)", "GOTOXY(10,5)", "PRINT(Total due)"};
   vurna_client *c = vurna_client_new();
   long long confirmed = -1;
-  vurna_status s = c ? vurna_connect(c, NULL) : VURNA_SYSTEM;
+  /* Ten seconds at most for each wait: a stopped VURNA never answers. */
+  vurna_status s = c ? vurna_set_timeout(c, 10) : VURNA_SYSTEM;
+  if (s == VURNA_OK) s = vurna_connect(c, NULL);
   if (s == VURNA_OK) s = vurna_open(c, NULL);
   for (size_t i = 0; s == VURNA_OK && i < sizeof commands / sizeof *commands; ++i)
     s = vurna_exec(c, commands[i]);

@@ -83,10 +83,8 @@ VURNA_CLIENT_API vurna_client *vurna_client_new(void);
 VURNA_CLIENT_API void vurna_client_free(vurna_client *c);
 
 /* Connects to the VURNA socket in folder, or in the user's runtime folder
- * when folder is NULL or empty: $XDG_RUNTIME_DIR, or /tmp/vurna-<uid> when
- * that is unset or unfit (as VURNA itself passes over a folder that is not
- * the user's own or that others can write to). Checks the folder and the
- * server's user first. */
+ * when folder is NULL or empty, chosen as VURNA chooses it (vurna(1), THE
+ * CONVERSATION SERVICE). Checks the folder and the server's user first. */
 VURNA_CLIENT_API vurna_status vurna_connect(vurna_client *c, const char *folder);
 
 /* Bounds every wait of the later calls on this handle to seconds: for the

@@ -128,10 +128,9 @@ def _unfit_reason(folder: str) -> str:
 
 
 def choose_runtime_folder() -> Tuple[str, str]:
-    """The folder VURNA serves in, by the server's own rule, and why
-    $XDG_RUNTIME_DIR was passed over ("" when it was not): $XDG_RUNTIME_DIR
-    when it is set and fit to hold the socket; when it is unset,
-    /run/user/<uid> when that is fit; else /tmp/vurna-<uid>."""
+    """The folder VURNA serves in, by the server's own rule (vurna(1), THE
+    CONVERSATION SERVICE), and why $XDG_RUNTIME_DIR was passed over (""
+    when it was not)."""
     fallback = "/tmp/vurna-%d" % os.getuid()
     xdg = os.environ.get("XDG_RUNTIME_DIR")
     if not xdg:

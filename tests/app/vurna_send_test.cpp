@@ -388,10 +388,11 @@ TEST_F(VurnaSend, ReportsInAnyFolderFindTheirPicturesAsWritten) {
 
 namespace {
 
-// vurna-send with the environment it finds on a desktop: vurna on PATH and
-// the display as given ("" leaves none).
-ProcessResult send_with_start(const QString& path, const QString& platform) {
-  return run_process(send_program(), {"--start", "-c", "PRINT(started)"}, {}, 60000, [&](QProcess& p) {
+// vurna-send (the build's, or another copy) with the environment it finds
+// on a desktop: vurna on PATH and the display as given ("" leaves none).
+ProcessResult send_with_start(const QString& path, const QString& platform,
+                              const QString& program = send_program()) {
+  return run_process(program, {"--start", "-c", "PRINT(started)"}, {}, 60000, [&](QProcess& p) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
@@ -427,8 +428,26 @@ TEST(VurnaSendStart, StartsVurnaInServerModeWhenNoneAnswersThenSends) {
   EXPECT_TRUE(wait_until([&] { return server_pid(rt.socket()) < 0; }));
 }
 
+// Run from the build tree, vurna-send starts the vurna built there before
+// any on PATH.
+TEST(VurnaSendStart, StartsTheVurnaOfItsBuildTree) {
+  TempRuntimeDir rt;
+  const ProcessResult r = send_with_start("/nonexistent", "offscreen");
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  const pid_t pid = server_pid(rt.socket());
+  ASSERT_GT(pid, 0);
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  EXPECT_EQ(std::filesystem::read_symlink(exe), std::filesystem::canonical(vurna_program().toStdString()));
+  ::kill(pid, SIGTERM);
+  EXPECT_TRUE(wait_until([&] { return server_pid(rt.socket()) < 0; }));
+}
+
 TEST(VurnaSendStart, SaysWhyItCouldNotStartVurna) {
   TempRuntimeDir rt;
+  // A copy outside the build tree, which finds vurna on PATH alone.
+  TempFolder copy;
+  const QString send = qt_path(copy, "vurna-send");
+  ASSERT_TRUE(QFile::copy(send_program(), send));
   TempFolder fake;
   write_file(qt_path(fake, "vurna"), "#!/bin/sh\nexit 3\n");
   QFile::setPermissions(qt_path(fake, "vurna"), QFile::ReadOwner | QFile::ExeOwner);
@@ -449,7 +468,7 @@ TEST(VurnaSendStart, SaysWhyItCouldNotStartVurna) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProcessResult r = send_with_start(c.path, c.platform);
+    const ProcessResult r = send_with_start(c.path, c.platform, send);
     EXPECT_EQ(r.exit_code, 69);
     EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();

@@ -109,6 +109,38 @@ TEST(RenderTool, RefusesWhatIsNoRegularFile) {
   }
 }
 
+// A named pipe is refused at once, with no writer and with one that never
+// writes alike: reading it would wait without end. The program runs as a
+// child with a time limit, so that a wait fails the test instead of
+// holding it.
+TEST(RenderTool, RefusesANamedPipeAtOnce) {
+  TempFolder dir;
+  const QString fifo = qt_path(dir, QStringLiteral("fifo.VRN"));
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const std::string said =
+      "vurna-render: cannot read " + fifo.toStdString() +
+      ": a named pipe, not a regular file (give its text on standard input: - < FILE)\n";
+  QProcess writer;  // holds the pipe open for writing and writes nothing
+  for (const bool with_writer : {false, true}) {
+    SCOPED_TRACE(with_writer ? "a writer that never writes" : "no writer");
+    if (with_writer) {
+      writer.start(QStringLiteral("/bin/sh"), {"-c", "exec 3<>\"$0\"; sleep 30", fifo});
+      ASSERT_TRUE(writer.waitForStarted());
+    }
+    const ProcessResult check =
+        run_program(kRender, {"--check", fifo}, QProcessEnvironment::systemEnvironment(), 10000);
+    EXPECT_EQ(check.exit_code, 2) << "still waiting after 10 s";
+    EXPECT_EQ(check.err, said);
+    const ProcessResult pdf = run_program(kRender, {fifo, "-o", qt_path(dir, QStringLiteral("x.pdf"))},
+                                          QProcessEnvironment::systemEnvironment(), 10000);
+    EXPECT_EQ(pdf.exit_code, 2) << "still waiting after 10 s";
+    EXPECT_EQ(pdf.err, said);
+    EXPECT_FALSE(QFile::exists(qt_path(dir, QStringLiteral("x.pdf"))));
+  }
+  writer.kill();
+  writer.waitForFinished();
+}
+
 TEST(RenderTool, RelativePicturesAreFoundBesideTheReport) {
   TempFolder dir;
   QImage logo(30, 30, QImage::Format_RGB32);

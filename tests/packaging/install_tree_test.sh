@@ -24,7 +24,7 @@ want=(
   share/bash-completion/completions/vurna-render
   share/vurna/examples/invoice.VRN share/vurna/examples/invoice-logo.VRN
   share/vurna/examples/logo.png share/vurna/examples/listing.VRN share/vurna/examples/errors.VRN
-  share/doc/vurna/copyright share/doc/vurna/changelog.Debian.gz
+  share/doc/vurna/copyright share/doc/vurna/changelog.Debian.gz share/doc/vurna/README.md.gz
   "$@"
 )
 if [ "$gui" = ON ]; then
@@ -38,7 +38,8 @@ if [ "$gui" = ON ]; then
 fi
 if [ "$manpages" = ON ]; then
   want+=(share/man/man1/vurna.1.gz share/man/man1/vurna-send.1.gz
-         share/man/man1/vurna-render.1.gz share/man/man5/vurna-report.5.gz)
+         share/man/man1/vurna-render.1.gz share/man/man5/vurna-report.5.gz
+         share/man/man3/vurna_client.3.gz)
 fi
 failed=0
 for file in "${want[@]}"; do

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Python module as a user of another Python installs it: pip installs
-# client/python into a fresh virtualenv (offline, with the distribution's
-# setuptools and wheel), the virtualenv's python sends a report to a real VURNA
-# server, and help(vurna_client) shows the module's description.
+# client/python into a plain virtualenv offline, with nothing but the
+# standard library and pip (the module's own build backend), as
+# vurna_client(3) says; the wheel is the same when built twice; the
+# virtualenv's python sends a report to a real VURNA server, and
+# help(vurna_client) shows the module's description.
 #   python_venv_test.sh PYTHON3 SOURCE_DIR VURNA_PROGRAM VERSION
 set -uo pipefail
 python=$1 source=$2 vurna=$3 version=$4
@@ -15,15 +17,24 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The virtualenv sees the system's packages for one reason: an offline
-# build needs the wheel package, which pip would fetch online.
-"$python" -m venv --system-site-packages "$work/venv" >"$work/venv.log" 2>&1 ||
+# No package index, no folder of wheels, no pip configuration: offline.
+unset PIP_FIND_LINKS PIP_INDEX_URL PIP_EXTRA_INDEX_URL
+export PIP_CONFIG_FILE=/dev/null PIP_NO_INDEX=1
+"$python" -m venv "$work/venv" >"$work/venv.log" 2>&1 ||
   { cat "$work/venv.log" >&2; fail "$python -m venv failed"; }
 py=$work/venv/bin/python
 # pip builds in the folder it is given: a copy keeps the sources clean.
 cp -r "$source/client/python" "$work/module"
-"$py" -m pip install --quiet --no-build-isolation --no-index "$work/module" >"$work/pip.log" 2>&1 ||
-  { cat "$work/pip.log" >&2; fail "pip install client/python failed"; }
+for isolation in "" --no-build-isolation; do
+  # shellcheck disable=SC2086
+  "$py" -m pip install --quiet --no-index --force-reinstall $isolation "$work/module" >"$work/pip.log" 2>&1 ||
+    { cat "$work/pip.log" >&2; fail "pip install --no-index $isolation client/python failed"; }
+done
+for n in 1 2; do
+  "$py" -m pip wheel --quiet --no-index --no-deps -w "$work/wheel$n" "$work/module" >"$work/pip.log" 2>&1 ||
+    { cat "$work/pip.log" >&2; fail "pip wheel client/python failed"; }
+done
+cmp -s "$work"/wheel1/*.whl "$work"/wheel2/*.whl || fail "two wheels of the same sources differ"
 shown=$("$py" -m pip show vurna-client 2>/dev/null | sed -n 's/^Version: //p')
 [ "$shown" = "$version" ] || fail "pip installed version '$shown', the build's is $version"
 where=$(cd "$work" && "$py" -c 'import vurna_client; print(vurna_client.__file__)') ||
