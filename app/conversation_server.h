@@ -64,8 +64,6 @@ class ConversationServer : public QObject {
   // Something worth saying about a start that succeeded.
   const std::string& notice() const { return claim_.notice(); }
   const std::string& socket_path() const { return claim_.path(); }
-  // True when the listening socket came from the service manager.
-  bool socket_activated() const { return claim_.inherited(); }
 
   // A connection that completes no message for this long is closed as at
   // CLOSE, with ERROR idle (see LinkLimits for the other bounds).

@@ -11,6 +11,10 @@
 
 namespace vurna {
 
+// The widest line in device pixels: a line width is held within 16 bits
+// signed, on the sheet and on paper alike.
+inline constexpr int kMaxLineWidth = 32767;
+
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
   friend bool operator==(const Rgb&, const Rgb&) = default;
@@ -45,7 +49,7 @@ class DrawingTarget {
   virtual double text_height(std::string_view text) = 0;
 
   virtual void line_to(double x, double y) = 0;
-  virtual void set_line_width(int n) = 0;  // 1 .. 32767
+  virtual void set_line_width(int n) = 0;  // 1 .. kMaxLineWidth
 
   virtual void set_font_name(std::string_view name) = 0;
   virtual void set_font_size(double points) = 0;

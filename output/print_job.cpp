@@ -24,7 +24,7 @@ std::vector<int32_t> widths_at_page_starts(const Report& report, int32_t last_pa
       widths.push_back(width);
       ++page;
     }
-    if (item.kind == ItemKind::LineWidth) width = std::clamp(whole_value(item.arg1), 1, 32767);
+    if (item.kind == ItemKind::LineWidth) width = std::clamp(whole_value(item.arg1), 1, kMaxLineWidth);
   }
   while (page < last_page) {
     widths.push_back(width);

@@ -76,7 +76,7 @@ void prn_box(PrinterDevice& printer, int32_t x1, int32_t y1, int32_t x2, int32_t
 void prn_line_width(PrinterDevice& printer, int32_t n) {
   // Widths are held within 16 bits, as on the sheet; a larger one prints as
   // wide as it can.
-  printer.set_line_width(std::clamp(n, 1, 32767));
+  printer.set_line_width(std::clamp(n, 1, kMaxLineWidth));
 }
 
 void prn_new_page(PrinterDevice& printer) {

@@ -61,7 +61,7 @@ void draw_item(const ReportItem& item, double zoom_divisor, DrawingSurface& shee
       break;
     case ItemKind::LineWidth:
       // The sheet holds at most the largest 16-bit width.
-      sheet.set_line_width(std::clamp(whole_value(item.arg1), 1, 32767));
+      sheet.set_line_width(std::clamp(whole_value(item.arg1), 1, kMaxLineWidth));
       break;
     case ItemKind::Picture:
       draw_picture(item, zoom_divisor, sheet);

@@ -45,8 +45,6 @@ class AtomicFile {
 
   const std::string& path() const { return path_; }
   bool failed() const { return err_ != 0; }
-  // The errno of the first failure, 0 while nothing failed.
-  int error_number() const { return err_; }
   // The reason of the first failure in words, "" while nothing failed.
   std::string reason() const;
   // Appends bytes; false once anything has failed (the first reason stays).

@@ -50,13 +50,11 @@ class Writer {
   // Writes a picture into the file at once; its number for Content::image,
   // which draws it as often as wanted.
   int add_image(const ImageSource& image);
-  int image_count() const { return static_cast<int>(images_.size()); }
 
   // Opens a page of the given size in points; its content is drawn into
   // the Content returned, until end_page.
   Content& begin_page(double width, double height);
   void end_page();
-  bool page_open() const { return page_open_; }
   int page_count() const { return static_cast<int>(pages_.size()); }
 
   // Ends an open page, writes the fonts and the file's end. False when any

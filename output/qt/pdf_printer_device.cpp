@@ -248,7 +248,7 @@ void PdfPrinterDevice::line_to(double x, double y) {
   content->line(pt_x(s.ax), pt_y(s.ay), pt_x(s.bx), pt_y(s.by));
 }
 
-void PdfPrinterDevice::set_line_width(int n) { line_width_ = std::clamp(n, 1, 32767); }
+void PdfPrinterDevice::set_line_width(int n) { line_width_ = std::clamp(n, 1, kMaxLineWidth); }
 
 void PdfPrinterDevice::box_corners(double x1, double y1, double x2, double y2) {
   pdf::Content* content = page();

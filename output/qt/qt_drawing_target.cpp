@@ -88,7 +88,7 @@ void QtDrawingTarget<Base>::set_pen_color(const QColor& c) {
 
 template <class Base>
 void QtDrawingTarget<Base>::set_line_width(int n) {
-  const int w = std::clamp(n, 1, 32767);
+  const int w = std::clamp(n, 1, kMaxLineWidth);
   if (w == line_width_) return;
   line_width_ = w;
   pen_valid_ = false;
