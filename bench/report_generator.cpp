@@ -169,7 +169,7 @@ void for_each_business_report_command(int pages, bool windows_1252,
     sink("SETFONTBOLD(OFF)");
     sink("SETFONTSIZE(10)");
     for (int line = 0; line < 58; ++line) {
-      c = "PRINT(" + std::to_string(100000 + page * 100 + line) + tab + left_quote + words(rng, 1) +
+      c = "PRINTAT(20," + std::to_string(100000 + page * 100 + line) + tab + left_quote + words(rng, 1) +
           right_quote + " " + en + " " + words(rng, 3) + " " + bullet + " " + euro + " " +
           std::to_string(rng() % 100000) + "." + std::to_string(10 + rng() % 90) + " " + em +
           " Toner" + trade + ellipsis + ")";
