@@ -4,6 +4,8 @@
 #include <QPointF>
 #include <QTextOption>
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <numeric>
 
 namespace vurna {
@@ -39,6 +41,30 @@ std::vector<std::vector<std::pair<qsizetype, qsizetype>>> ShapedText::glyph_char
     chars[static_cast<size_t>(r)].assign(static_cast<size_t>(runs_[r].glyphIndexes().size()), {0, 0});
   // The text engine tells the glyphs of each character; a glyph is found
   // again among the line's by its font, id and place.
+  std::map<std::tuple<qsizetype, quint32, qint64, qint64>, qsizetype> where;
+  const auto key = [](qsizetype run, quint32 id, QPointF at) {
+    return std::make_tuple(run, id, qRound64(at.x() * 1024), qRound64(at.y() * 1024));
+  };
+  for (qsizetype r = 0; r < runs_.size(); ++r) {
+    const QList<quint32> ids = runs_[r].glyphIndexes();
+    const QList<QPointF> at = runs_[r].positions();
+    for (qsizetype g = 0; g < ids.size() && g < at.size(); ++g) where.emplace(key(r, ids[g], at[g]), g);
+  }
+  // The engine places a character's glyphs alone as in the line, except
+  // after characters it does not draw (a soft hyphen, a control
+  // character), whose advances it then counts: there a glyph is the next of
+  // its id in the run from the last found (or any of its id before, for a
+  // vowel drawn before its consonant).
+  std::vector<qsizetype> last(static_cast<size_t>(runs_.size()), 0);
+  const auto next_of = [&](qsizetype r, quint32 id) -> qsizetype {
+    const QList<quint32> ids = runs_[r].glyphIndexes();
+    const qsizetype from = last[static_cast<size_t>(r)];
+    for (qsizetype g = from; g < ids.size(); ++g)
+      if (ids[g] == id) return g;
+    for (qsizetype g = 0; g < from && g < ids.size(); ++g)
+      if (ids[g] == id) return g;
+    return -1;
+  };
   for (qsizetype i = 0; i < text_.size(); ++i) {
     const qsizetype n = text_[i].isHighSurrogate() && i + 1 < text_.size() ? 2 : 1;
     for (const QGlyphRun& part : layout_.glyphRuns(static_cast<int>(i), static_cast<int>(n))) {
@@ -46,16 +72,16 @@ std::vector<std::vector<std::pair<qsizetype, qsizetype>>> ShapedText::glyph_char
       const QList<QPointF> at = part.positions();
       for (qsizetype r = 0; r < runs_.size(); ++r) {
         if (runs_[r].rawFont() != part.rawFont()) continue;
-        const QList<quint32> run_ids = runs_[r].glyphIndexes();
-        const QList<QPointF> run_at = runs_[r].positions();
-        for (qsizetype k = 0; k < ids.size() && k < at.size(); ++k)
-          for (qsizetype g = 0; g < run_ids.size(); ++g) {
-            if (run_ids[g] != ids[k] || run_at[g] != at[k] - QPointF(0, baseline_)) continue;
-            auto& [first, end] = chars[static_cast<size_t>(r)][static_cast<size_t>(g)];
-            if (first == end) first = i;
-            first = std::min(first, i);
-            end = std::max(end, i + n);
-          }
+        for (qsizetype k = 0; k < ids.size() && k < at.size(); ++k) {
+          const auto found = where.find(key(r, ids[k], at[k] - QPointF(0, baseline_)));
+          const qsizetype g = found != where.end() ? found->second : next_of(r, ids[k]);
+          if (g < 0) continue;
+          last[static_cast<size_t>(r)] = g;
+          auto& [first, end] = chars[static_cast<size_t>(r)][static_cast<size_t>(g)];
+          if (first == end) first = i;
+          first = std::min(first, i);
+          end = std::max(end, i + n);
+        }
       }
     }
     i += n - 1;

@@ -120,6 +120,8 @@ TEST(PdfText, EveryScriptIsDrawnByVurnasWriterAndReadsAsWritten) {
   const Case cases[] = {
       {"Windows-1252 business text with tabs", "Arial",
        {"Invoice\t€ 1.234,56 – net", "“Quoted” ‘single’\t— • … ™", "Total\tdue\t€ 99,–"}, 1},
+      // Drawn as the sheet draws them (nothing, here), read as written.
+      {"a soft hyphen and control characters", "Arial", {"Soft\u00ADhyphen and\x01" "control x\x7Fy"}, 1},
       {"combining marks", "Arial", {"Cafe\u0301 nai\u0308ve n\u0303o", "A\u030A and o\u0308"}, 1},
       {"Greek", "Arial", {"Καλημέρα κόσμε", "Τιμή: 42 €"}, 1},
       {"Cyrillic", "Arial", {"Добрый день", "Счёт № 17 — итого"}, 1},
