@@ -112,6 +112,7 @@ struct Case {
   // words: not for right-to-left words (letter by letter) nor for lines in
   // two fonts (the PDF holds a line's glyphs font by font).
   bool read_in_order = true;
+  const char* place = "PRINTAT(5,";  // how each line is placed
 };
 
 }  // namespace
@@ -120,6 +121,10 @@ TEST(PdfText, EveryScriptIsDrawnByVurnasWriterAndReadsAsWritten) {
   const Case cases[] = {
       {"Windows-1252 business text with tabs", "Arial",
        {"Invoice\t€ 1.234,56 – net", "“Quoted” ‘single’\t— • … ™", "Total\tdue\t€ 99,–"}, 1},
+      // Measured as drawn: each line ends at column 75, tabs and all.
+      {"Windows-1252 text flush right", "Arial", {"Net\t€ 1.234,56 – due", "“Total”\t€ 99,–"}, 1, true,
+       "PRINTTO(75,"},
+      {"shaped text flush right", "Arial", {"Hindi:\tनमस्ते", "Cafe\u0301\tx"}, 2, false, "PRINTTO(75,"},
       // Drawn as the sheet draws them (nothing, here), read as written.
       {"a soft hyphen and control characters", "Arial", {"Soft\u00ADhyphen and\x01" "control x\x7Fy"}, 1},
       {"combining marks", "Arial", {"Cafe\u0301 nai\u0308ve n\u0303o", "A\u030A and o\u0308"}, 1},
@@ -141,7 +146,7 @@ TEST(PdfText, EveryScriptIsDrawnByVurnasWriterAndReadsAsWritten) {
                                          "SETFONTSIZE(14)", "GOTOXY(5,5)"};
     std::string written;
     for (const std::string& line : c.lines) {
-      commands.push_back("PRINTAT(5," + line + ")");
+      commands.push_back(c.place + line + ")");
       written += line + "\n";
     }
     const Report report = build_report(commands);
