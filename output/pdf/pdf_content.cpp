@@ -71,10 +71,11 @@ void Content::move_to(double x, double y) {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-void append_hex4(std::string& out, uint16_t v) {
-  const char p[4] = {kHex[v >> 12], kHex[(v >> 8) & 15], kHex[(v >> 4) & 15], kHex[v & 15]};
+void append_hex(std::string& out, uint16_t v) {
+  const char p[4] = {kHexDigits[v >> 12], kHexDigits[(v >> 8) & 15], kHexDigits[(v >> 4) & 15],
+                     kHexDigits[v & 15]};
   out.append(p, 4);
 }
 
@@ -93,10 +94,10 @@ void Content::text(int font, double size, double x, double y, const Glyph* glyph
   for (size_t i = 0; i < count; ++i) {
     const uint16_t id = glyphs[i].id;
     f.use(glyphs[i]);
-    p[0] = kHex[id >> 12];
-    p[1] = kHex[(id >> 8) & 15];
-    p[2] = kHex[(id >> 4) & 15];
-    p[3] = kHex[id & 15];
+    p[0] = kHexDigits[id >> 12];
+    p[1] = kHexDigits[(id >> 8) & 15];
+    p[2] = kHexDigits[(id >> 4) & 15];
+    p[3] = kHexDigits[id & 15];
     p += 4;
   }
   out_ += "> Tj\n";
@@ -129,7 +130,7 @@ void Content::placed_text(int font, double size, const PlacedGlyph* glyphs, size
       pen = g.x;
     }
     out_ += '<';
-    append_hex4(out_, g.glyph.id);
+    append_hex(out_, g.glyph.id);
     out_ += '>';
     pen += g.glyph.width * size / 1000;
   }
@@ -140,7 +141,7 @@ void Content::begin_actual_text(const char16_t* text, size_t length) {
   end_actual_text();
   begin_text();
   out_ += "/Span << /ActualText <FEFF";
-  for (size_t i = 0; i < length; ++i) append_hex4(out_, static_cast<uint16_t>(text[i]));
+  for (size_t i = 0; i < length; ++i) append_hex(out_, static_cast<uint16_t>(text[i]));
   out_ += "> >> BDC\n";
   in_span_ = true;
 }

@@ -25,25 +25,25 @@ using namespace vurna::test;
 namespace {
 
 // Sheet and paper are compared at this resolution, at zoom 1.
-constexpr double kDpi = 144;
+constexpr double kTextDpi = 144;
 
-QImage sheet_image(const Report& report) {
-  QtSheetSurface sheet(kDpi, 1);
+QImage sheet_of(const Report& report) {
+  QtSheetSurface sheet(kTextDpi, 1);
   sheet.resize_twips(kA4WidthTwips, kA4HeightTwips);
   sheet.set_scale(1, 1, report.page_width(), report.page_height());
   PVW_printpag(report, 1, 1, sheet);
   return sheet.image().convertToFormat(QImage::Format_Grayscale8);
 }
 
-QImage paper_image(const QString& pdf) {
+QImage paper_of(const QString& pdf) {
   const ProcessResult r =
-      run_program("pdftoppm", {"-r", QString::number(kDpi), "-gray", "-f", "1", "-l", "1", pdf});
+      run_program("pdftoppm", {"-r", QString::number(kTextDpi), "-gray", "-f", "1", "-l", "1", pdf});
   return QImage::fromData(QByteArray::fromStdString(r.out), "PGM")
       .convertToFormat(QImage::Format_Grayscale8);
 }
 
 // Ink: a pixel darker than middle grey (or than a lighter grey).
-bool ink(const QImage& image, int x, int y, int below = 128) {
+bool inked(const QImage& image, int x, int y, int below = 128) {
   return x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
          image.constScanLine(y)[x] < below;
 }
@@ -51,27 +51,27 @@ bool ink(const QImage& image, int x, int y, int below = 128) {
 // The ink pixels of a that have no mark of b within one pixel, all of a's,
 // and where the first stray one is. Two rasterisers shade an edge's pixels
 // differently, so a mark of b is a third of full ink.
-struct Stray {
+struct Strays {
   int count = 0, ink = 0;
   QPoint first;
 };
 
-Stray ink_beyond_a_pixel(const QImage& a, const QImage& b) {
-  Stray s;
+Strays strays_of(const QImage& a, const QImage& b) {
+  Strays s;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
-      if (!ink(a, x, y)) continue;
+      if (!inked(a, x, y)) continue;
       ++s.ink;
       bool near = false;
       for (int dy = -1; dy <= 1 && !near; ++dy)
-        for (int dx = -1; dx <= 1 && !near; ++dx) near = ink(b, x + dx, y + dy, 170);
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = inked(b, x + dx, y + dy, 170);
       if (!near && s.count++ == 0) s.first = QPoint(x, y);
     }
   return s;
 }
 
-// The grey levels around p, row by row.
-std::string around(const QImage& image, QPoint p) {
+// The grey levels grey_around p, row by row.
+std::string grey_around(const QImage& image, QPoint p) {
   std::string out;
   for (int y = p.y() - 1; y <= p.y() + 1; ++y) {
     for (int x = p.x() - 1; x <= p.x() + 1; ++x)
@@ -88,7 +88,7 @@ std::string words_of(const std::string& text) {
 }
 
 // The characters of a text in order, without white space and without the
-// marks of direction that pdftotext puts around right-to-left words.
+// marks of direction that pdftotext puts grey_around right-to-left words.
 std::string characters_of(const std::string& text) {
   QString s = QString::fromStdString(text);
   s.remove(QRegularExpression(QStringLiteral("[\\s\\x{202A}-\\x{202E}]")));
@@ -103,7 +103,7 @@ QStringList pdf_fonts(const QString& pdf) {
   return lines.mid(2);  // past the heading and its rule
 }
 
-struct Case {
+struct ScriptCase {
   const char* name;
   const char* font;
   std::vector<std::string> lines;
@@ -118,7 +118,7 @@ struct Case {
 }  // namespace
 
 TEST(PdfText, EveryScriptIsDrawnByVurnasWriterAndReadsAsWritten) {
-  const Case cases[] = {
+  const ScriptCase cases[] = {
       {"Windows-1252 business text with tabs", "Arial",
        {"Invoice\t€ 1.234,56 – net", "“Quoted” ‘single’\t— • … ™", "Total\tdue\t€ 99,–"}, 1},
       // Measured as drawn: each line ends at column 75, tabs and all.
@@ -139,7 +139,7 @@ TEST(PdfText, EveryScriptIsDrawnByVurnasWriterAndReadsAsWritten) {
       {"CJK", "Arial", {"CJK: 你好，世界", "こんにちは"}, 2, false},
   };
   TempFolder dir;
-  for (const Case& c : cases) {
+  for (const ScriptCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> commands = {"SETPAGE(80,60,VERTICAL)",
                                          std::string("SETFONTNAME(") + c.font + ")",
@@ -179,18 +179,18 @@ TEST(PdfText, EveryScriptIsDrawnByVurnasWriterAndReadsAsWritten) {
       EXPECT_TRUE(QRegularExpression("^[A-Z]{6}\\+").match(cols[0]).hasMatch()) << line.toStdString();
     }
 
-    const QImage sheet = sheet_image(report), paper = paper_image(pdf);
+    const QImage sheet = sheet_of(report), paper = paper_of(pdf);
     ASSERT_FALSE(paper.isNull());
     // The two round the page's size in pixels each their own way.
     ASSERT_LE(std::abs(sheet.width() - paper.width()), 1);
     ASSERT_LE(std::abs(sheet.height() - paper.height()), 1);
-    const Stray on_paper = ink_beyond_a_pixel(paper, sheet), on_sheet = ink_beyond_a_pixel(sheet, paper);
+    const Strays on_paper = strays_of(paper, sheet), on_sheet = strays_of(sheet, paper);
     EXPECT_GT(on_sheet.ink, 100) << "the sheet shows no text";
     EXPECT_EQ(on_paper.count, 0) << "ink on paper away from the sheet's, of " << on_paper.ink << ", first at "
                                  << on_paper.first.x() << "," << on_paper.first.y() << ": paper "
-                                 << around(paper, on_paper.first) << " sheet " << around(sheet, on_paper.first);
+                                 << grey_around(paper, on_paper.first) << " sheet " << grey_around(sheet, on_paper.first);
     EXPECT_EQ(on_sheet.count, 0) << "ink of the sheet missing on paper, of " << on_sheet.ink << ", first at "
                                  << on_sheet.first.x() << "," << on_sheet.first.y() << ": sheet "
-                                 << around(sheet, on_sheet.first) << " paper " << around(paper, on_sheet.first);
+                                 << grey_around(sheet, on_sheet.first) << " paper " << grey_around(paper, on_sheet.first);
   }
 }
