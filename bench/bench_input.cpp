@@ -6,6 +6,9 @@
 //   vurna-bench-input text LINES OUT.VRN OUT.txt
 //       LINES lines of plain text, as a report of 60 lines a page and as
 //       the text file itself
+//   vurna-bench-input business PAGES OUT.VRN [ascii]
+//       PAGES pages of a business report in Windows-1252 text (tabs, the
+//       euro sign, dashes, quotes), or the same in ASCII
 //   vurna-bench-input dense ITEMS OUT.VRN
 //       the sheet benchmark's dense page of ITEMS items
 #include <cstdio>
@@ -45,6 +48,7 @@ class LineFile {
 int usage() {
   std::fputs("usage: vurna-bench-input report COMMANDS OUT.VRN\n"
              "       vurna-bench-input text LINES OUT.VRN OUT.txt\n"
+             "       vurna-bench-input business PAGES OUT.VRN [ascii]\n"
              "       vurna-bench-input dense ITEMS OUT.VRN\n",
              stderr);
   return 64;
@@ -62,6 +66,12 @@ int main(int argc, char** argv) {
     vurna::bench::GeneratorOptions o;
     o.commands = count;
     vurna::bench::for_each_command(o, [&](std::string_view c) { vrn.write(c); });
+    return vrn.close() ? 0 : 1;
+  }
+  if (mode == "business" && (argc == 4 || (argc == 5 && std::string_view(argv[4]) == "ascii"))) {
+    LineFile vrn(argv[3], "\r\n");
+    vurna::bench::for_each_business_report_command(static_cast<int>(count), argc == 4,
+                                                   [&](std::string_view c) { vrn.write(c); });
     return vrn.close() ? 0 : 1;
   }
   if (mode == "dense" && argc == 4) {

@@ -144,6 +144,40 @@ void for_each_text_report_command(int64_t lines, int lines_per_page,
   });
 }
 
+void for_each_business_report_command(int pages, bool windows_1252,
+                                      const std::function<void(std::string_view)>& sink) {
+  // The same marks in Windows-1252 text (as UTF-8) and in ASCII.
+  const char* const tab = windows_1252 ? "\t" : " ";
+  const char* const left_quote = windows_1252 ? "\u201C" : "\"";
+  const char* const right_quote = windows_1252 ? "\u201D" : "\"";
+  const char* const en = windows_1252 ? "\u2013" : "-";
+  const char* const em = windows_1252 ? "\u2014" : "--";
+  const char* const bullet = windows_1252 ? "\u2022" : "*";
+  const char* const ellipsis = windows_1252 ? "\u2026" : "...";
+  const char* const euro = windows_1252 ? "\u20AC" : "EUR";
+  const char* const trade = windows_1252 ? "\u2122" : "TM";
+  std::mt19937 rng(1252);
+  sink("SETPAGE(210,297,VERTICAL)");
+  std::string c;
+  for (int page = 1; page <= pages; ++page) {
+    if (page > 1) sink("PAGE");
+    sink("GOTOXY(20,15)");
+    sink("SETFONTNAME(Arial)");
+    sink("SETFONTBOLD(ON)");
+    sink("SETFONTSIZE(12)");
+    sink(std::string("PRINT(Statement ") + en + " page " + std::to_string(page) + ")");
+    sink("SETFONTBOLD(OFF)");
+    sink("SETFONTSIZE(10)");
+    for (int line = 0; line < 58; ++line) {
+      c = "PRINTAT(20," + std::to_string(100000 + page * 100 + line) + tab + left_quote + words(rng, 1) +
+          right_quote + " " + en + " " + words(rng, 3) + " " + bullet + " " + euro + " " +
+          std::to_string(rng() % 100000) + "." + std::to_string(10 + rng() % 90) + " " + em +
+          " Toner" + trade + ellipsis + ")";
+      sink(c);
+    }
+  }
+}
+
 std::vector<std::string> dense_page_commands(int items) {
   std::mt19937 rng(2000);
   std::vector<std::string> out{"SETPAGE(210,297,VERTICAL)", "SETFONTSIZE(6)"};

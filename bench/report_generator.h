@@ -36,6 +36,15 @@ void for_each_text_line(int64_t lines, const std::function<void(std::string_view
 void for_each_text_report_command(int64_t lines, int lines_per_page,
                                   const std::function<void(std::string_view)>& sink);
 
+// A business report of pages A4 pages: an Arial bold heading and 58 text
+// lines a page, each line an item number, a tab, a quoted name, a dash,
+// words, an amount with its currency and a trade mark. In Windows-1252
+// text (windows_1252) with the euro sign, en and em dashes, curly quotes,
+// the bullet, the ellipsis and the trade mark sign; otherwise the same
+// lines in ASCII, a blank for the tab.
+void for_each_business_report_command(int pages, bool windows_1252,
+                                      const std::function<void(std::string_view)>& sink);
+
 // One dense A4 page of a given number of items in four columns of small
 // print: positions, texts at and to columns, rules, boxes and font changes.
 std::vector<std::string> dense_page_commands(int items);

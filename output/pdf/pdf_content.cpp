@@ -19,6 +19,7 @@ void append_number(std::string& out, double v) {
 void Content::clear() {
   out_.clear();
   in_text_ = false;
+  in_span_ = false;
   tx_ = ty_ = 0;
   font_ = -1;
   size_ = -1;
@@ -32,37 +33,60 @@ void Content::number(double v) {
 }
 
 void Content::end_text() {
+  end_actual_text();
   if (!in_text_) return;
   out_ += "ET\n";
   in_text_ = false;
 }
 
-void Content::text(int font, double size, double x, double y, const Glyph* glyphs, size_t count) {
-  if (count == 0) return;
-  if (!in_text_) {
-    out_ += "BT\n";
-    in_text_ = true;
-    tx_ = ty_ = 0;
-    font_ = -1;  // a text object starts without a font
-  }
-  if (font != font_ || size != size_) {
-    out_ += "/F";
-    out_ += std::to_string(font + 1);
-    out_ += ' ';
-    number(size);
-    out_ += "Tf\n";
-    font_ = font;
-    size_ = size;
-  }
+void Content::begin_text() {
+  if (in_text_) return;
+  out_ += "BT\n";
+  in_text_ = true;
+  tx_ = ty_ = 0;
+  font_ = -1;  // a text object starts without a font
+}
+
+void Content::set_font(int font, double size) {
+  if (font == font_ && size == size_) return;
+  out_ += "/F";
+  out_ += std::to_string(font + 1);
+  out_ += ' ';
+  number(size);
+  out_ += "Tf\n";
+  font_ = font;
+  size_ = size;
+}
+
+void Content::move_to(double x, double y) {
   // Moves are taken between the positions as written, so that rounding
   // does not add up from run to run.
   const double rx = std::round(x * 1000) / 1000, ry = std::round(y * 1000) / 1000;
   number(rx - tx_);
   number(ry - ty_);
-  out_ += "Td\n<";
+  out_ += "Td\n";
   tx_ = rx;
   ty_ = ry;
-  static constexpr char kHex[] = "0123456789ABCDEF";
+}
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void append_hex(std::string& out, uint16_t v) {
+  const char p[4] = {kHexDigits[v >> 12], kHexDigits[(v >> 8) & 15], kHexDigits[(v >> 4) & 15],
+                     kHexDigits[v & 15]};
+  out.append(p, 4);
+}
+
+}  // namespace
+
+void Content::text(int font, double size, double x, double y, const Glyph* glyphs, size_t count) {
+  if (count == 0) return;
+  begin_text();
+  set_font(font, size);
+  move_to(x, y);
+  out_ += '<';
   Font& f = *fonts_[static_cast<size_t>(font)];
   const size_t at = out_.size();
   out_.resize(at + 4 * count);
@@ -70,13 +94,62 @@ void Content::text(int font, double size, double x, double y, const Glyph* glyph
   for (size_t i = 0; i < count; ++i) {
     const uint16_t id = glyphs[i].id;
     f.use(glyphs[i]);
-    p[0] = kHex[id >> 12];
-    p[1] = kHex[(id >> 8) & 15];
-    p[2] = kHex[(id >> 4) & 15];
-    p[3] = kHex[id & 15];
+    p[0] = kHexDigits[id >> 12];
+    p[1] = kHexDigits[(id >> 8) & 15];
+    p[2] = kHexDigits[(id >> 4) & 15];
+    p[3] = kHexDigits[id & 15];
     p += 4;
   }
   out_ += "> Tj\n";
+}
+
+void Content::placed_text(int font, double size, const PlacedGlyph* glyphs, size_t count) {
+  if (count == 0 || !(size > 0)) return;
+  begin_text();
+  set_font(font, size);
+  Font& f = *fonts_[static_cast<size_t>(font)];
+  // Within one baseline a glyph that stands away from where the pen is
+  // goes there by a TJ adjustment (thousandths of the size, to the left);
+  // another baseline (a mark above or below) starts a new line.
+  bool open = false;
+  double pen = 0, line_y = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const PlacedGlyph& g = glyphs[i];
+    f.use(g.glyph);
+    if (!open || std::abs(g.y - line_y) > 0.0005) {
+      if (open) out_ += "] TJ\n";
+      move_to(g.x, g.y);
+      out_ += '[';
+      open = true;
+      pen = tx_;
+      line_y = g.y;
+    } else if (const double shift = (g.x - pen) * 1000 / size; std::abs(shift) >= 0.001) {
+      out_ += ' ';
+      append_number(out_, -shift);
+      out_ += ' ';
+      pen = g.x;
+    }
+    out_ += '<';
+    append_hex(out_, g.glyph.id);
+    out_ += '>';
+    pen += g.glyph.width * size / 1000;
+  }
+  if (open) out_ += "] TJ\n";
+}
+
+void Content::begin_actual_text(const char16_t* text, size_t length) {
+  end_actual_text();
+  begin_text();
+  out_ += "/Span << /ActualText <FEFF";
+  for (size_t i = 0; i < length; ++i) append_hex(out_, static_cast<uint16_t>(text[i]));
+  out_ += "> >> BDC\n";
+  in_span_ = true;
+}
+
+void Content::end_actual_text() {
+  if (!in_span_) return;
+  out_ += "EMC\n";
+  in_span_ = false;
 }
 
 void Content::begin_path() {

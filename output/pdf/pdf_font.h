@@ -50,7 +50,7 @@ class Font {
   void use(const Glyph& g) {
     if (g.id >= used_.size()) used_.resize(g.id + 1u);
     Used& u = used_[g.id];
-    if (!u.used) u = {true, g.unicode, g.width};
+    if (!u.used || (u.unicode == 0 && g.unicode != 0)) u = {true, g.unicode, g.width};
   }
   bool used() const;
 

@@ -2,9 +2,20 @@
 // styles) a report uses, kept side by side so that switching between them
 // costs a look-up, each with its characters' glyphs and advances as the
 // PDF writer takes them, and its number in the document's PDF fonts.
+//
+// A character is plain when the text engine draws it as the font's own
+// glyph for it, one for one, in logical order, whatever stands beside it:
+// Latin, Greek, Cyrillic and the common punctuation (the euro sign, dashes,
+// curly quotes, the bullet, the ellipsis, the trade mark) in a font that
+// has them. A line of plain characters and tabs is laid out from a table
+// kept per character; any other line is shaped by the text engine (see
+// pdf_text.h), which also picks the fonts that stand in for a missing
+// character, as on the sheet.
 #pragma once
 
+#include <QRawFont>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <map>
 #include <memory>
@@ -22,15 +33,20 @@ namespace pdf {
 class Writer;
 }
 
+// The tables and names the writer embeds of a font file.
+pdf::FontSource font_source(const QRawFont& raw, bool fixed_pitch);
+
 class PdfFont {
  public:
   PdfFont(std::string_view name, bool bold, bool italic, bool underline);
 
   QtFontState& state() { return state_; }
   // The glyphs of text in order, with advances in thousandths of the font
-  // size, exactly those the glyph layout gives the Qt printer; false when a
-  // character needs the text engine.
-  bool glyphs(const QString& text, std::vector<pdf::Glyph>& out);
+  // size, exactly those the text engine gives the sheet; false when a
+  // character is not plain (a tab is not).
+  bool glyphs(QStringView text, std::vector<pdf::Glyph>& out);
+  // Whether every character of text is plain or a tab.
+  bool plain(QStringView text);
   // Whether the font file can be embedded (TrueType outlines).
   bool embeddable();
   // The tables and names the writer embeds.
@@ -44,11 +60,13 @@ class PdfFont {
     State state = Unknown;
     pdf::Glyph glyph;
   };
-  static constexpr char16_t kLast = 0x24F;  // as far as the glyph layout goes
+  using Block = std::array<Char, 256>;
   const Char& glyph(char16_t c);
+  void look_up(char16_t c, Char& ch);
+  bool engine_agrees(const QString& one, const QList<quint32>& ids);
 
   QtFontState state_;
-  std::array<Char, kLast + 1> chars_{};
+  std::array<std::unique_ptr<Block>, 256> blocks_;  // by the high byte, made when first met
   int embeddable_ = -1;
 };
 
@@ -64,6 +82,9 @@ class PdfFontTable {
   PdfFont& current();
   // The font's number in the writer's document, adding it there first.
   int pdf_number(PdfFont& font, pdf::Writer& writer);
+  // The same for a font the text engine chose (one standing in for a
+  // character the font in force lacks); -1 when it cannot be embedded.
+  int pdf_number(const QRawFont& raw, pdf::Writer& writer);
   // A new document: no font has a number in it yet.
   void new_document();
 

@@ -182,48 +182,6 @@ void PdfPrinterDevice::print_line(std::string_view text) {
   y_ += scale().logical_len_y(fm.lineSpacing() * k);
 }
 
-void PdfPrinterDevice::draw_text(pdf::Content& content, PdfFont& font, const QString& text,
-                                 double dx, double baseline) {
-  if (!font.glyphs(text, glyphs_)) {
-    fail("cannot write " + target() + ": text that needs the text engine");
-    return;
-  }
-  const int number = fonts_.pdf_number(font, *writer_);
-  if (number < 0) {
-    fail("cannot write " + target() + ": a font that cannot be embedded");
-    return;
-  }
-  QtFontState& state = font.state();
-  // Only the glyphs that reach the drawable area (give or take an em) are
-  // written: a line may start far left of the page or run far beyond it.
-  const double dots = state.points() / 1000 / kPointsPerDot;  // a glyph width unit in dots
-  const double em = 1000 * dots;
-  size_t first = 0, last = glyphs_.size();
-  double x = dx;
-  while (first < last && x + glyphs_[first].width * dots < -em) x += glyphs_[first++].width * dots;
-  double end = x;
-  for (last = first; last < glyphs_.size() && end < width_dots_ + em; ++last)
-    end += glyphs_[last].width * dots;
-  if (first == last) return;
-  content.text(number, state.points(), pt_x(x), pt_y(baseline), glyphs_.data() + first, last - first);
-  if (!state.underline()) return;
-  // The underline as the font describes it, below the baseline, as long as
-  // the text's advance.
-  const QFontMetricsF& fm = state.metrics();
-  const double k = state.scale_for(kDpi);
-  const double thickness = fm.lineWidth() * k;
-  const double top = baseline + fm.underlinePos() * k - thickness / 2;
-  content.fill(pt_x(x), pt_y(top + thickness), (end - x) * kPointsPerDot, thickness * kPointsPerDot);
-}
-
-double PdfPrinterDevice::text_width(std::string_view text) {
-  QtFontState& state = fonts_.current().state();
-  const QString s = to_qstring(text);
-  double w = 0;
-  if (!state.glyphs().width(s, w)) w = state.metrics().horizontalAdvance(s);
-  return scale().logical_len_x(w * state.scale_for(kDpi));
-}
-
 double PdfPrinterDevice::text_height(std::string_view) {
   QtFontState& state = fonts_.current().state();
   return scale().logical_len_y(state.metrics().lineSpacing() * state.scale_for(kDpi));

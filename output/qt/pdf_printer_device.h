@@ -4,13 +4,17 @@
 // whole paper, 1200 dots an inch), the same scale, fonts resolved and
 // measured by the same QtFontState and laid out glyph by glyph by the same
 // QtGlyphLayout, so that text, lines and boxes land where the Qt printer
-// puts them. Pictures are read by the same PictureLoader rules (the page's
+// puts them. A line of plain characters (pdf_font_table.h) is laid out from
+// the font's table of characters; any other is drawn piece by piece as the
+// sheet draws it (QtTextLine), each piece shaped by the text engine in the
+// fonts it picks (pdf_text.h), every one embedded as a subset; tabs are
+// positions. Pictures are read by the same PictureLoader rules (the page's
 // budgets, the problems noted) and drawn where and as large as the Qt
 // printer draws them, each embedded once (PdfPictureTable). What it cannot
-// draw (a picture's frame that says why it is missing, text the text
-// engine must shape, fonts without TrueType outlines, text above 1000
-// points) is found by pdf_writer_refusal() (pdf_report_scan.h) before a
-// report is printed; such a report goes to QtPrinterDevice instead.
+// draw (a picture's frame that says why it is missing, fonts without
+// TrueType outlines, text above 1000 points) is found by
+// pdf_writer_refusal() (pdf_report_scan.h) before a report is printed; such
+// a report goes to QtPrinterDevice instead.
 //
 // A file appears only when every byte of it reached the disk (see
 // OutputFile); a failure leaves an earlier file as it was. A document for a
@@ -24,12 +28,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "output/pdf/pdf_content.h"
 #include "output/printer_device.h"
 #include "output/qt/cups_queue.h"
 #include "output/qt/pdf_font_table.h"
 #include "output/qt/pdf_picture_table.h"
+#include "output/qt/pdf_text.h"
 #include "output/qt/qt_picture_cache.h"
 #include "output/scale_map.h"
 
@@ -38,7 +45,6 @@ namespace vurna {
 class OutputFile;
 namespace pdf {
 class Writer;
-class Content;
 using Sink = std::function<bool(const char* data, size_t size)>;
 }  // namespace pdf
 
@@ -112,8 +118,26 @@ class PdfPrinterDevice : public PrinterDevice {
   // The page under way, opening the document when none is; nullptr when
   // the document could not be opened.
   pdf::Content* page();
+  // Text from dx (dots) on the baseline: a plain line from the font's
+  // table of characters, any other as the sheet draws it (draw_piece).
   void draw_text(pdf::Content& content, PdfFont& font, const QString& text, double dx,
                  double baseline);
+  void draw_plain(pdf::Content& content, PdfFont& font, const QString& text, double dx,
+                  double baseline);
+  // A piece of text drawn by the sheet in qfont, shaped by the text engine.
+  void draw_piece(pdf::Content& content, PdfFont& font, const QFont& qfont, const QString& piece,
+                  double dx, double baseline);
+  // The glyphs of shaped text, cluster by cluster: run_of(r) gives run r's
+  // PDF font, size and placed glyphs.
+  template <typename RunOf>
+  void draw_clusters(pdf::Content& content, const ShapedText& shaped, std::u16string_view written,
+                     size_t run_count, RunOf&& run_of);
+  void underline(pdf::Content& content, QtFontState& state, double from, double to, double baseline);
+  // Calls f(x, width) for each segment between tabs of a plain text, its
+  // glyphs in glyphs_ (reference pixels from the line's start) until f
+  // returns false; the advance up to there.
+  template <typename F>
+  double each_plain_segment(PdfFont& font, QStringView text, F&& f);
   struct Bounds {
     double left, top, right, bottom;
   };
@@ -161,6 +185,7 @@ class PdfPrinterDevice : public PrinterDevice {
   pdf::Content* content_ = nullptr;
   bool started_ = false;  // a drawing operation opened the document
   std::vector<pdf::Glyph> glyphs_;
+  std::vector<pdf::Content::PlacedGlyph> placed_;
   PrintChoice choice_;
   std::string name_;
   std::string error_;

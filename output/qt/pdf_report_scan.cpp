@@ -1,6 +1,14 @@
 #include "output/qt/pdf_report_scan.h"
 
+#include <QGlyphRun>
+#include <QRawFont>
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
 #include "output/qt/pdf_font_table.h"
+#include "output/qt/pdf_text.h"
+#include "output/qt/qt_text_line.h"
 #include "output/qt/qt_picture.h"
 #include "report/report.h"
 
@@ -27,13 +35,41 @@ const std::string_view* drawn_text(const ReportItem& item) {
   return nullptr;  // not a kind of the table
 }
 
+// The characters of lines already shaped in a font, whose stand-in fonts
+// could all be embedded.
+using StandIns = std::unordered_set<char16_t>;
+
+// Why a font the text engine picks for characters of text (one standing
+// in for characters the font lacks) cannot be embedded; empty when all can.
+std::string stand_in_refusal(PdfFont& font, const QString& text, StandIns& known) {
+  if (std::all_of(text.begin(), text.end(), [&](QChar c) { return known.count(c.unicode()) > 0; }))
+    return {};
+  std::string refusal;
+  QtFontState& state = font.state();
+  QtTextLine::Sink sink;
+  sink.glyphs = [](const QGlyphRun&) {};
+  sink.text = [&](QPointF, const QFont& qfont, const QString& piece) {
+    const ShapedText shaped(qfont, piece);
+    for (const QGlyphRun& run : shaped.runs()) {
+      const QRawFont raw = run.rawFont();
+      if (refusal.empty() && !font_source(raw, false).usable())
+        refusal = "uses the font '" + raw.familyName().toStdString() + "' for characters '" +
+                  state.font().family().toStdString() + "' lacks, which has no TrueType outlines";
+    }
+  };
+  QtTextLine(state, text).draw(0, -1e300, 1e300, sink, true);
+  if (refusal.empty())
+    for (const QChar c : text) known.insert(c.unicode());
+  return refusal;
+}
+
 }  // namespace
 
 std::string pdf_writer_refusal(const Report& report, const std::function<bool()>& go_on) {
   PdfFontTable fonts;
   PictureLoader pictures;  // read as the printer reads them, page by page
   int32_t page = 0;
-  std::vector<pdf::Glyph> glyphs;
+  std::map<PdfFont*, StandIns> stand_ins;
   const int32_t count = report.item_count();
   for (int32_t i = 1; i <= count; ++i) {
     if (go_on && i % kAskEvery == 0 && !go_on()) return "the check was stopped at item " + std::to_string(i);
@@ -62,8 +98,11 @@ std::string pdf_writer_refusal(const Report& report, const std::function<bool()>
     if (!font.embeddable())
       return where() + " uses the font '" + std::string(item.font_name) +
              "', which has no TrueType outlines for its style";
-    if (!font.glyphs(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())), glyphs))
-      return where() + " holds characters that need the text engine";
+    const QString qtext = QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
+    if (!font.plain(qtext)) {
+      const std::string lacking = stand_in_refusal(font, qtext, stand_ins[&font]);
+      if (!lacking.empty()) return where() + " " + lacking;
+    }
   }
   return {};
 }

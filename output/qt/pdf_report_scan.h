@@ -11,10 +11,11 @@ class Report;
 
 // Why the PDF writer cannot print the report, in words; empty when it can.
 // Every item is looked at: a picture that cannot be drawn (the Qt printer
-// draws its frame with the reason), text that the glyph layout cannot
-// place (characters the text engine must shape), a font the writer cannot
-// embed, or text so large that the Qt printer draws it as outlines, sends
-// the report to the Qt printer. A long report takes a while: go_on, when
+// draws its frame with the reason), a font the writer cannot embed (the
+// font in force, or one the text engine picks for characters it lacks),
+// or text so large that the Qt printer draws it as outlines, sends the
+// report to the Qt printer. Text of any script, tabs and control
+// characters are the PDF writer's. A long report takes a while: go_on, when
 // given, is asked every few thousand items, and false stops the check
 // with a refusal that says so.
 std::string pdf_writer_refusal(const Report& report, const std::function<bool()>& go_on = {});

@@ -43,8 +43,8 @@ void each_piece(QStringView text, F&& f) {
 
 }  // namespace
 
-double QtTextLine::tab_stop_after(double x) {
-  const double tab = kSpacesPerTab * font_.metrics().horizontalAdvance(QLatin1Char(' '));
+double QtTextLine::tab_stop_after(QtFontState& font, double x) {
+  const double tab = kSpacesPerTab * font.metrics().horizontalAdvance(QLatin1Char(' '));
   if (!(tab > 0)) return x;
   return (std::floor(x / tab) + 1) * tab;
 }
@@ -69,7 +69,7 @@ double QtTextLine::width() {
     const qsizetype tab = text_.indexOf(QLatin1Char('\t'), from);
     x += segment_width(QStringView(text_).mid(from, (tab < 0 ? text_.size() : tab) - from));
     if (tab < 0) return x;
-    x = tab_stop_after(x);
+    x = tab_stop_after(font_, x);
     from = tab + 1;
   }
 }
@@ -106,7 +106,7 @@ void QtTextLine::draw(double baseline, double left, double right, const Sink& si
         QStringView(text_).mid(from, (tab < 0 ? text_.size() : tab) - from);
     draw_segment(segment, baseline, x, left, right, sink, text_only);
     if (tab < 0) return;
-    x = tab_stop_after(x);
+    x = tab_stop_after(font_, x);
     from = tab + 1;
   }
 }

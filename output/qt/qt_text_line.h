@@ -38,9 +38,10 @@ class QtTextLine {
   // pixels from the start of the line) along the baseline; by text pieces
   // only when glyph runs will not do (outlined text).
   void draw(double baseline, double left, double right, const Sink& sink, bool text_only);
+  // The first tab stop after x (reference pixels from the start of a line).
+  static double tab_stop_after(QtFontState& font, double x);
 
  private:
-  double tab_stop_after(double x);
   double segment_width(QStringView segment);
   // Draws one segment from x; x moves to its end (or past right).
   void draw_segment(QStringView segment, double baseline, double& x, double left, double right,

@@ -274,8 +274,9 @@ TEST_F(CupsPrint, VurnasOwnWriterPrintsOnTheQueueWithThePagesChosen) {
                                    "SETLINEWIDTH(30)", "GOTOXY(1,30)", "LINE(80,30)", "GOTOXY(5,50)",
                                    "PRINT(Third page words)", "PAGE", "SETLINEWIDTH(30)", "GOTOXY(1,40)",
                                    "LINE(80,40)", "GOTOXY(5,50)", "PRINT(Fourth page words)"});
-  // Text the text engine shapes: Qt's writer draws it.
-  const Report shaped = build_report({"GOTOXY(5,50)", "PRINT(שלום Shaped words)"});
+  // A picture that cannot be drawn: Qt's writer draws its frame.
+  const Report framed = build_report(
+      {"GOTOXY(5,50)", "PRINT(Framed words)", "PICTURE(" VURNA_TEST_DATA "/landscape.VRN)"});
   const struct {
     const char* name;
     const Report& report;
@@ -288,7 +289,7 @@ TEST_F(CupsPrint, VurnasOwnWriterPrintsOnTheQueueWithThePagesChosen) {
        {"Second page words", "Third page words", "Fourth page words"}},
       {"VURNA's writer, pages 3 and 1", own, true, {{3, 3}, {1, 1}}, {1, 3},
        {"First page words", "Third page words"}},
-      {"Qt's writer", shaped, false, {}, {}, {"Shaped words"}},
+      {"Qt's writer", framed, false, {}, {}, {"Framed words"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -313,7 +313,6 @@ TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
   } cases[] = {
       {"a picture that cannot be drawn", {"PICTURE(" VURNA_TEST_DATA "/landscape.VRN)"}, "cannot be drawn"},
       {"text above 1000 points", {"SETFONTSIZE(1100)", "PRINT(W)"}, "above 1000 points"},
-      {"text the text engine shapes", {"PRINT(שלום)"}, "need the text engine"},
       {"a huge font in force at a new page", {"PRINT(a)", "SETFONTSIZE(1001)", "PAGE"}, "above 1000 points"},
   };
   for (const Case& c : cases) {
@@ -327,8 +326,10 @@ TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
     EXPECT_NE(pdf_writer_refusal(report).find(c.reason), std::string::npos)
         << pdf_writer_refusal(report);
   }
-  // Pictures that can be drawn, and one gone since the report named it
-  // (left out on any printer), are the writer's.
+  // Text the text engine shapes is the writer's, and so are pictures that
+  // can be drawn, and one gone since the report named it (left out on any
+  // printer).
+  EXPECT_EQ(pdf_writer_refusal(build_report({"PRINT(שלום\tמرحبا · नमस्ते)"})), "");
   TempFolder dir;
   const std::string gone = dir.file("gone.png");
   ASSERT_TRUE(QImage(VURNA_EXAMPLES_DIR "/logo.png").save(QString::fromStdString(gone)));
@@ -338,14 +339,14 @@ TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
   EXPECT_EQ(pdf_writer_refusal(report), "");
 }
 
-TEST(PdfPrinter, TheRendererWritesWithItUnlessTheReportNeedsQt) {
+TEST(PdfPrinter, TheRendererWritesWithItShapedTextToo) {
   TempFolder dir;
   const struct {
     const char* report;
     const char* producer;
   } cases[] = {{VURNA_EXAMPLES_DIR "/invoice.VRN", "VURNA 1.0"},
                {VURNA_EXAMPLES_DIR "/invoice-logo.VRN", "VURNA 1.0"},  // it has a picture
-               {VURNA_TEST_DATA "/shaped.VRN", "Qt "}};  // text the text engine shapes
+               {VURNA_TEST_DATA "/shaped.VRN", "VURNA 1.0"}};  // text the text engine shapes
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
     const QString out = qt_path(dir, "out.pdf");

@@ -146,3 +146,35 @@ TEST(PdfWriter, FontsWithoutTrueTypeOutlinesAreRefused) {
   EXPECT_EQ(w.add_font(pdf::FontSource{}), -1);
   EXPECT_EQ(w.add_font(font_file(kSans)), 0);
 }
+
+TEST(PdfWriter, PlacedGlyphsStandWhereTheyAreAndSpansReadAsTheirText) {
+  TempFolder dir;
+  FileSink sink;
+  {
+    pdf::Writer w([&](const char* d, size_t n) { return sink(d, n); });
+    const int font = w.add_font(font_file(kSans));
+    pdf::Content& c = w.begin_page(595, 842);
+    // "H" then "i" far to its right, then "H" raised: three placings.
+    const pdf::Content::PlacedGlyph placed[] = {
+        {kHi[0], 72, 700}, {kHi[1], 200, 700}, {kHi[0], 260, 706}};
+    c.placed_text(font, 20, placed, 3);
+    // The same glyphs standing for other text, as a ligature does.
+    const std::u16string reads = u"Hello";
+    c.begin_actual_text(reads.data(), reads.size());
+    c.text(font, 20, 72, 600, kHi, 2);
+    c.end_actual_text();
+    c.line(72, 500, 300, 500);  // ends the text object
+    w.end_page();
+    ASSERT_TRUE(w.finish()) << w.error();
+  }
+  const QString path = save(dir, sink.bytes);
+  const ProcessResult check = run_program("qpdf", {"--check", path});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  const std::vector<PdfWord> words = pdf_words(path);
+  ASSERT_NE(find_word(words, "Hello"), nullptr) << pdf_text(path);
+  EXPECT_EQ(find_word(words, "Hi"), nullptr) << "the span's glyphs read as its text only";
+  // The i stands 128 points right of the H's start.
+  const PdfWord* i = find_word(words, "i");
+  ASSERT_NE(i, nullptr) << pdf_text(path);
+  EXPECT_NEAR(i->x_min, 200, 0.5);
+}
