@@ -71,18 +71,26 @@ TEST_F(VurnaSend, OverLongLineStopsTheSendButKeepsTheLinesBefore) {
   EXPECT_EQ(window(1)->report().item_count(), 1);
 }
 
-// Nothing to send is refused as lp refuses an empty request: no
-// conversation, no empty window.
+// Nothing to send (no line, or blank lines only) is refused as lp refuses
+// an empty request: no conversation, no empty window.
 TEST_F(VurnaSend, EmptyInputIsRefusedAndOpensNoWindow) {
   TempFolder dir;
   const QString empty = qt_path(dir, "empty.VRN");
   QFile f(empty);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
-  const std::vector<QStringList> cases = {{}, {"-"}, {empty}, {"/dev/null"}, {empty, "/dev/null"}};
-  for (const QStringList& args : cases) {
-    SCOPED_TRACE(args.join(' ').toStdString());
-    const ProcessResult r = run_send(args, "");
+  const QString blank = qt_path(dir, "blank.VRN");
+  QFile b(blank);
+  ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+  b.write("\r\n  \r\n\t\r\n");
+  b.close();
+  struct Case { QStringList args; QByteArray input; };
+  const std::vector<Case> cases = {{{}, ""},          {{"-"}, ""},        {{empty}, ""},
+                                   {{"/dev/null"}, ""}, {{empty, "/dev/null"}, ""},
+                                   {{}, "\n\n   \n"},  {{blank}, ""},      {{"-c", " ", empty}, ""}};
+  for (const auto& [args, input] : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString() + " < " + input.toStdString());
+    const ProcessResult r = run_send(args, input);
     EXPECT_EQ(r.exit_code, 65);
     EXPECT_EQ(r.err, "vurna-send: nothing to send: the input holds no command; no conversation was opened\n");
   }
