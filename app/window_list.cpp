@@ -6,6 +6,7 @@
 
 #include "preview/f_error.h"
 #include "preview/f_print.h"
+#include "report/ready_chunks.h"
 #include "vurna_version.h"
 
 namespace vurna {
@@ -29,13 +30,15 @@ namespace {
 // What a window freed goes back to the system once the event that closed
 // it is over: the allocator keeps freed memory for the process otherwise,
 // and a server that lives all session would keep its largest report's
-// peak. (The reports' big chunks are unmapped as they are freed.)
+// peak. (The reports' big chunks are unmapped as they are freed; those
+// made ready ahead for growing reports go too.)
 void give_memory_back_soon() {
   static bool pending = false;
   if (pending) return;
   pending = true;
   QTimer::singleShot(0, [] {
     pending = false;
+    ready_chunks::give_back();
     ::malloc_trim(0);
   });
 }
