@@ -71,11 +71,16 @@ std::string runtime_folder() { return choose_runtime_folder().folder; }
 std::string unsafe_folder_reason(const std::string& folder, const struct stat& st, uid_t uid) {
   if (S_ISLNK(st.st_mode)) return "the runtime folder " + folder + " is a symbolic link";
   if (!S_ISDIR(st.st_mode)) return "the runtime folder " + folder + " is not a folder";
-  if (st.st_uid != uid)
-    return "the runtime folder " + folder + " belongs to user " + std::to_string(st.st_uid) +
-           ", not to this user (" + std::to_string(uid) + "): " + user_name(st.st_uid) +
-           " made it first; have that user or the administrator remove it, or set "
-           "XDG_RUNTIME_DIR to a folder of your own with mode 0700";
+  if (st.st_uid != uid) {
+    std::string why = "the runtime folder " + folder + " belongs to user " + std::to_string(st.st_uid) +
+                      ", not to this user (" + std::to_string(uid) + ")";
+    // Anyone may make it in /tmp before the user does.
+    if (folder == "/tmp/vurna-" + std::to_string(uid))
+      why += ": " + user_name(st.st_uid) +
+             " made it first; have that user or the administrator remove it, or set "
+             "XDG_RUNTIME_DIR to a folder of your own with mode 0700";
+    return why;
+  }
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     return "the runtime folder " + folder + " can be written by others (mode " +
            octal_mode(st.st_mode) + ")";
