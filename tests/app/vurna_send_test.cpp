@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/conversation_link.h"
 #include "wire/service_socket.h"
 #include "preview/f_print.h"
 #include "tests/support/app_harness.h"
@@ -60,6 +61,21 @@ TEST_F(VurnaSend, StreamsManyCommands) {
   ASSERT_TRUE(idle());
   EXPECT_EQ(window(1)->report().item_count(), 50000);
   EXPECT_EQ(window(1)->report().item(50000).arg1, "49999");
+}
+
+// An ERROR at CLOSE WINDOW is said as the server said it: only ERROR
+// unknown message comes from a VURNA that gives no window numbers.
+TEST_F(VurnaSend, PrintWindowSaysTheServersErrorAsItIs) {
+  // OPEN and the command fit (each line counts 16 bytes more); CLOSE
+  // WINDOW does not, so the ERROR is the answer to it.
+  LinkLimits limits;
+  limits.budget = 70;
+  main_->server().set_link_limits(limits);
+  const ProcessResult r = run_send({"--print-window"}, "PRINT(x)\n");
+  EXPECT_EQ(r.exit_code, 76) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("ERROR conversation too long")) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("no window numbers")) << r.err.toStdString();
+  ASSERT_TRUE(idle());
 }
 
 TEST_F(VurnaSend, OverLongLineStopsTheSendButKeepsTheLinesBefore) {
