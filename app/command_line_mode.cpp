@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
+#include <cstdio>
 
 #include "app/f_vurna.h"
 #include "preview/f_print.h"
@@ -15,6 +16,8 @@ F_VURNA::Outcome F_VURNA::run_command_line() {
   exit_status_ = kExitNotShown;
   const std::string file = existing_report_file(args_.command_path);
   if (file.empty()) {
+    // Said on stderr too, for a script that reads it rather than the box.
+    std::fprintf(stderr, "vurna: %s\n", missing_report_message(args_.command_path).c_str());
     windows_.context().dialogs.message_box(
         nullptr, QString::fromUtf8(kMissingReportTitle.data(), kMissingReportTitle.size()),
         path_text(missing_report_message(args_.command_path)), QMessageBox::Warning,

@@ -8,6 +8,7 @@
 
 #include "app/window_list.h"
 #include "preview/f_print.h"
+#include "report/arena.h"
 #include "wire/wire_format.h"
 
 namespace vurna {
@@ -26,6 +27,12 @@ size_t ConversationIntake::windows_made_open() {
   return made_.size();
 }
 
+size_t ConversationIntake::memory_held() const {
+  // The sheet's pixels, the widgets and the pages drawn ahead of a window.
+  constexpr size_t kWindowShare = size_t{4} << 20;
+  return Arena::bytes_reserved_by_all() + static_cast<size_t>(windows_.window_count()) * kWindowShare;
+}
+
 bool ConversationIntake::open() {
   if (open_) {
     refusal_ = wire::kRefusedBusy;
@@ -35,6 +42,16 @@ bool ConversationIntake::open() {
     refusal_ = wire::kRefusedWindows;
     std::fprintf(stderr, "vurna: refused a conversation: %zu windows made by conversations are open\n",
                  made_.size());
+    return false;
+  }
+  const size_t held = memory_held();
+  grant_ = conversation_grant(memory_.left(held, memory_available()));
+  if (grant_ == 0) {
+    refusal_ = wire::kRefusedMemory;
+    std::fprintf(stderr,
+                 "vurna: refused a conversation: out of memory (the windows hold %s, %s is kept "
+                 "for drawing and printing); closing windows gives it back\n",
+                 size_in_words(held).c_str(), size_in_words(memory_.reserve).c_str());
     return false;
   }
   execute_count_ = 0;
@@ -75,6 +92,15 @@ void ConversationIntake::close() {
   window_.clear();
   open_ = false;
   if (window) window->show_error_list_window_modal();
+}
+
+void ConversationIntake::drop() {
+  if (!open_) return;
+  const QPointer<F_PRINT> window = window_;
+  QObject::disconnect(unloading_);
+  window_.clear();
+  open_ = false;
+  if (window) window->close();
 }
 
 int32_t ConversationIntake::conversation_window() const {

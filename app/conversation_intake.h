@@ -3,7 +3,10 @@
 // conversation closes. One conversation at a time, and a bounded number of
 // windows made by conversations open at once (each costs memory): past the
 // bound an open is refused with "too many windows" until the user closes
-// some of them.
+// some of them. The windows' reports and the conversation's are counted
+// together against one memory budget (ServiceMemory): a conversation is
+// granted what it leaves, and refused with "out of memory" when that is
+// too little.
 //
 // The conversation stays bound to the window it opened, not to a place in
 // the window list: when windows before it close, it goes on filling its own
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "app/conversation_handler.h"
+#include "report/memory_budget.h"
 
 namespace vurna {
 
@@ -39,10 +43,12 @@ class ConversationIntake : public ConversationHandler {
 
   bool open() override;
   std::string_view refusal() const override { return refusal_; }
+  size_t memory_grant() const override { return grant_; }
   void execute(std::string_view command) override;
   void set_folder(std::string_view folder) override { folder_ = folder; }
   int32_t window_number() const override { return conversation_window(); }
   void close() override;
+  void drop() override;
 
   // True from an accepted open to the end of its close (the error list
   // then may still show).
@@ -56,12 +62,18 @@ class ConversationIntake : public ConversationHandler {
   // 256 MiB of the machine's memory, at least 16 and at most 256.
   static size_t default_window_bound();
   void set_window_bound(size_t bound) { window_bound_ = bound; }
+  // What the reports of every window and of the conversation hold now,
+  // with a share for each window's own drawing.
+  size_t memory_held() const;
+  void set_service_memory(const ServiceMemory& memory) { memory_ = memory; }
 
  private:
   size_t windows_made_open();
 
   WindowList& windows_;
   size_t window_bound_ = default_window_bound();
+  ServiceMemory memory_ = ServiceMemory::at_start();
+  size_t grant_ = 0;
   std::vector<QPointer<F_PRINT>> made_;  // the windows conversations made
   std::string_view refusal_;
   bool open_ = false;

@@ -1,5 +1,6 @@
 #include "app/conversation_link.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QLocalSocket>
@@ -15,19 +16,9 @@
 
 namespace vurna {
 
-size_t conversation_budget() {
-  constexpr size_t kFloor = size_t{16} << 20;
-  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
-  const size_t machine = pages > 0 && page > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(page)
-                                               : std::numeric_limits<size_t>::max();
-  return std::max(kFloor, std::min(machine / 4, memory_available() / 2));
-}
-
 ConversationLink::ConversationLink(QLocalSocket* socket, ConversationHandler& handler,
                                    const LinkLimits& limits, QObject* parent)
     : QObject(parent), socket_(socket), handler_(handler), limits_(limits) {
-  if (limits_.budget == 0) limits_.budget = conversation_budget();
-  socket->setParent(this);
   idle_timer_.setSingleShot(true);
   connect(&idle_timer_, &QTimer::timeout, this, &ConversationLink::idle);
   connect(socket, &QLocalSocket::readyRead, this, &ConversationLink::read_available);
@@ -38,6 +29,7 @@ ConversationLink::ConversationLink(QLocalSocket* socket, ConversationHandler& ha
   arm_idle_timer();
   if (socket->bytesAvailable() > 0)
     QMetaObject::invokeMethod(this, &ConversationLink::read_available, Qt::QueuedConnection);
+  socket->setParent(this);  // last: until here the socket is still the caller's
 }
 
 ConversationLink::~ConversationLink() = default;
@@ -49,9 +41,7 @@ void ConversationLink::read_available() {
   try {
     read_lines();
   } catch (const std::bad_alloc&) {
-    // What arrived stays; this conversation ends, the program goes on.
-    std::fprintf(stderr, "vurna: a conversation ran out of memory; it was closed with what arrived\n");
-    fail(wire::kErrorNoMemory);
+    memory_ran_short();
   }
   reading_ = false;
   if (state_ == State::Done) finish();
@@ -82,7 +72,8 @@ void ConversationLink::arm_idle_timer() {
 bool ConversationLink::within_budget(std::string_view line) {
   constexpr size_t kItemBytes = 16;
   spent_ += line.size() + 1 + kItemBytes;
-  if (spent_ <= limits_.budget) return true;
+  // Before OPEN the budget may not be granted yet; the OPEN line counts.
+  if (spent_ <= limits_.budget || (limits_.budget == 0 && state_ == State::AwaitOpen)) return true;
   std::fprintf(stderr, "vurna: a conversation went past its budget of %s; it was closed with what arrived\n",
                size_in_words(limits_.budget).c_str());
   fail(wire::kErrorTooMuch);
@@ -140,12 +131,19 @@ bool ConversationLink::take_open(std::string_view topic) {
     hang_up(wire::answer_refused(wire::kRefusedTopic));
     return false;
   }
-  if (!handler_.open()) {
+  bool accepted = handler_.open();
+  if (!accepted && handler_.refusal() == wire::kRefusedBusy) {
+    emit waiting();
+    accepted = handler_.open();
+  }
+  if (!accepted) {
     hang_up(wire::answer_refused(handler_.refusal()));
     return false;
   }
   conversation_ = true;
   state_ = State::Open;
+  opened_at_ = std::chrono::steady_clock::now();
+  if (limits_.budget == 0) limits_.budget = handler_.memory_grant();
   socket_->write(wire::answer_ok().c_str());
   socket_->flush();
   return true;
@@ -169,6 +167,35 @@ void ConversationLink::turn_away(const std::string& answer) {
   hang_up(answer);
   if (socket_) socket_->abort();
   finish();
+}
+
+// What arrived stays; this conversation ends, the program goes on. Qt's
+// buffers may be what ran short, so the answer goes straight to the
+// descriptor and the socket closes now: left open with bytes waiting, its
+// notifier would fire again at once.
+void ConversationLink::memory_ran_short() {
+  if (!said_short_) {
+    said_short_ = true;
+    std::fprintf(stderr, "vurna: a conversation ran out of memory; it was closed with what arrived\n");
+  }
+  end_at_once(wire::kErrorNoMemory);
+}
+
+void ConversationLink::end_at_once(std::string_view reason) {
+  const bool answered = state_ == State::Done;
+  state_ = State::Done;
+  idle_timer_.stop();
+  if (socket_) {
+    disconnect(socket_, nullptr, this, nullptr);
+    const auto fd = static_cast<int>(socket_->socketDescriptor());
+    if (fd >= 0 && !answered) {
+      const std::string answer = wire::answer_error(reason);
+      (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    socket_->abort();
+  }
+  if (!reading_) finish();
 }
 
 void ConversationLink::fail(std::string_view reason) { hang_up(wire::answer_error(reason)); }
@@ -198,6 +225,9 @@ void ConversationLink::finish() {
 
 // A client that goes without CLOSE has closed its conversation; complete
 // lines it sent before are taken first.
+// One that goes before it sent a command has given up on its conversation
+// (a time limit ran out while VURNA did not answer its OPEN): nothing is
+// shown for it.
 void ConversationLink::client_gone() {
   if (state_ != State::Done) {
     read_available();
@@ -205,8 +235,27 @@ void ConversationLink::client_gone() {
       state_ = State::Done;
       idle_timer_.stop();
       if (socket_) disconnect(socket_, nullptr, this, nullptr);
+      if (conversation_ && executes_ == 0) {
+        conversation_ = false;
+        handler_.drop();
+      }
     }
   }
+  finish();
+}
+
+std::chrono::steady_clock::duration ConversationLink::held_for() const {
+  return state_ == State::Open ? std::chrono::steady_clock::now() - opened_at_
+                               : std::chrono::steady_clock::duration::zero();
+}
+
+// The waiting client is served at once: the close steps run now, while it
+// is still in its OPEN.
+void ConversationLink::end_for_waiting() {
+  if (state_ != State::Open || reading_) return;
+  std::fprintf(stderr, "vurna: a conversation held the service past its bound while another client "
+                       "waited; it was closed with what arrived\n");
+  fail(wire::kErrorHeld);
   finish();
 }
 

@@ -6,8 +6,9 @@
 // bytes of its conversation, the time between two complete messages. Past
 // a bound the client hears ERROR <reason> and the conversation closes as
 // at CLOSE, keeping what arrived. Memory that runs out while a message is
-// taken ends that conversation the same way ("ERROR out of memory"), never
-// the program.
+// taken, or while the socket's bytes are read, ends that conversation the
+// same way ("ERROR out of memory", one line on stderr) and its socket is
+// read no more; never the program.
 #pragma once
 
 #include <QObject>
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/guarded_application.h"
 #include "wire/wire_format.h"
 
 class QLocalSocket;
@@ -34,16 +36,18 @@ struct LinkLimits {
   // or has sent part of a line: bytes that never make a message hold the
   // service no longer than this (and never longer than idle).
   std::chrono::milliseconds unfinished = std::chrono::minutes(2);
+  // Longest an open conversation may hold the service while another client
+  // waits for it: past this, the next client refused "busy" ends it (ERROR
+  // held too long, what arrived kept) and is served in its place. Nobody
+  // waiting, a conversation may last as long as it keeps to the other
+  // bounds.
+  std::chrono::milliseconds hold = std::chrono::minutes(2);
   // Bytes one conversation may send, each EXEC counted 16 bytes more for
-  // the item it makes: see conversation_budget().
-  size_t budget = 0;  // 0: conversation_budget() when the link is made
+  // the item it makes.
+  size_t budget = 0;  // 0: what the handler grants at OPEN (memory_grant())
 };
 
-// A quarter of the machine's memory, or half of what is free, whichever is
-// less; never under 16 MiB.
-size_t conversation_budget();
-
-class ConversationLink : public QObject {
+class ConversationLink : public QObject, public MemoryShortOwner {
   Q_OBJECT
  public:
   // Takes the socket over; the link deletes itself when it is done.
@@ -53,15 +57,28 @@ class ConversationLink : public QObject {
 
   // True until the client has sent its first message.
   bool awaiting_open() const { return state_ == State::AwaitOpen; }
+  // True while the client's conversation is open and being filled.
+  bool holding() const { return state_ == State::Open; }
+  // How long the conversation has been open.
+  std::chrono::steady_clock::duration held_for() const;
+  // Ends the conversation for a client that waits (ERROR held too long).
+  void end_for_waiting();
   // When the client last completed a message (or connected).
   std::chrono::steady_clock::time_point silent_since() const { return last_heard_; }
   // Answers a connection that has not opened a conversation and closes it
   // at once, freeing its descriptor.
   void turn_away(const std::string& answer);
+  // Memory ran out while the socket was read: the conversation ends with
+  // what arrived, and the socket goes at once.
+  void memory_ran_short() override;
 
  signals:
   // The client asked (SHOW) for the main window to come up.
   void show_asked();
+  // This client's OPEN was refused because another conversation is open;
+  // the server may end that one (see LinkLimits::hold) before the open is
+  // tried once more.
+  void waiting();
 
  private:
   enum class State { AwaitOpen, Open, Done };
@@ -75,6 +92,7 @@ class ConversationLink : public QObject {
   bool take_folder(std::string_view folder);
   void fail(std::string_view reason);
   void hang_up(const std::string& answer);
+  void end_at_once(std::string_view reason);
   void finish();
   void client_gone();
   void idle();
@@ -90,7 +108,9 @@ class ConversationLink : public QObject {
   int64_t executes_ = 0;
   bool finishing_ = false;
   bool reading_ = false;
+  bool said_short_ = false;  // the line about memory was written
   std::chrono::steady_clock::time_point last_heard_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point opened_at_{};
 };
 
 }  // namespace vurna

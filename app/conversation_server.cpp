@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -89,7 +90,7 @@ void ConversationServer::accept_pending() {
   for (int taken = 0; listening_ && taken < kAcceptsPerTurn; ++taken) {
     const int fd = ::accept4(claim_.listen_fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd >= 0) {
-      take_connection(fd);
+      if (!take_connection(fd)) return;
       continue;
     }
     switch (errno) {
@@ -119,16 +120,17 @@ bool ConversationServer::crowded() const {
   return static_cast<long>(links_.size()) >= std::min(static_cast<long>(kMaxConnections), room);
 }
 
-void ConversationServer::take_connection(int fd) {
+// False when memory ran short and accepting pauses.
+bool ConversationServer::take_connection(int fd) {
   if (!service::peer_is_same_user(fd)) {
     ::close(fd);
-    return;
+    return true;
   }
   if (!ending_.empty()) {
     const std::string refused = wire::answer_refused(ending_);
     (void)::send(fd, refused.data(), refused.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(fd);
-    return;
+    return true;
   }
   links_.erase(std::remove_if(links_.begin(), links_.end(),
                               [](const QPointer<ConversationLink>& l) { return l.isNull(); }),
@@ -137,17 +139,35 @@ void ConversationServer::take_connection(int fd) {
     const std::string busy = wire::answer_error("busy");
     (void)::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(fd);
-    return;
+    return true;
   }
-  auto* socket = new QLocalSocket;
-  if (!socket->setSocketDescriptor(fd)) {
-    delete socket;
-    ::close(fd);
-    return;
+  std::unique_ptr<QLocalSocket> socket;
+  try {
+    socket = std::make_unique<QLocalSocket>();
+    if (!socket->setSocketDescriptor(fd)) {
+      ::close(fd);
+      return true;
+    }
+    auto* link = new ConversationLink(socket.get(), handler_, limits_, this);
+    connect(link, &ConversationLink::show_asked, this, &ConversationServer::show_asked);
+    connect(link, &ConversationLink::waiting, this, &ConversationServer::bound_holder);
+    links_.emplace_back(link);
+    socket.release();  // the link's now
+  } catch (const std::bad_alloc&) {
+    turn_away_short_of_memory(socket ? static_cast<int>(socket->socketDescriptor()) : fd, !socket);
+    return false;
   }
-  auto* link = new ConversationLink(socket, handler_, limits_, this);
-  connect(link, &ConversationLink::show_asked, this, &ConversationServer::show_asked);
-  links_.emplace_back(link);
+  return true;
+}
+
+// No memory for the connection's socket: the client hears why, and
+// accepting waits a while rather than taking the next one at once.
+// (close_fd: the descriptor is not yet a socket's, which would close it.)
+void ConversationServer::turn_away_short_of_memory(int fd, bool close_fd) {
+  const std::string answer = wire::answer_error(wire::kErrorNoMemory);
+  if (fd >= 0) (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (fd >= 0 && close_fd) ::close(fd);
+  pause_accepting();
 }
 
 bool ConversationServer::turn_away_longest_silent() {
@@ -158,6 +178,12 @@ bool ConversationServer::turn_away_longest_silent() {
   if (longest == nullptr) return false;
   longest->turn_away(wire::answer_error("busy"));
   return true;
+}
+
+// A client waits for the open conversation: past its bound, that one ends.
+void ConversationServer::bound_holder() {
+  for (const auto& l : links_)
+    if (l && l->holding() && l->held_for() >= limits_.hold) l->end_for_waiting();
 }
 
 // Out of descriptors with nobody to turn away: a while later, again.

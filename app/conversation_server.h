@@ -81,9 +81,11 @@ class ConversationServer : public QObject {
  private:
   void listen_on_claim();
   void accept_pending();
-  void take_connection(int fd);
+  bool take_connection(int fd);
   bool crowded() const;
   bool turn_away_longest_silent();
+  void turn_away_short_of_memory(int fd, bool close_fd);
+  void bound_holder();
   void pause_accepting();
   void check_socket_file();
   void claim_again(const std::string& why);

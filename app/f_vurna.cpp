@@ -86,13 +86,11 @@ ConversationServer::Start F_VURNA::offer_service() {
   if (!choice.passed_over.empty() && result == ConversationServer::Start::Serving)
     std::fprintf(stderr, "vurna: %s; VURNA serves in %s instead\n", choice.passed_over.c_str(),
                  choice.folder.c_str());
-  if (result != ConversationServer::Start::Failed) return result;
-  if (!choice.passed_over.empty())
-    std::fprintf(stderr, "vurna: %s, and VURNA cannot serve in %s either: %s\n",
-                 choice.passed_over.c_str(), choice.folder.c_str(), server_.message().c_str());
-  else
-    std::fprintf(stderr, "vurna: cannot offer the conversation service VURNA: %s\n",
-                 server_.message().c_str());
+  // Why it failed is said once, by the caller; here only where else was
+  // looked first.
+  if (result == ConversationServer::Start::Failed && !choice.passed_over.empty())
+    std::fprintf(stderr, "vurna: %s, and VURNA cannot serve in %s either\n", choice.passed_over.c_str(),
+                 choice.folder.c_str());
   return result;
 }
 

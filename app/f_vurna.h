@@ -43,8 +43,9 @@ class F_VURNA : public QMainWindow {
   int exit_status() const { return exit_status_; }
 
   void VRN_inivar();
-  // Offers the conversation service from the runtime folder; says on
-  // stderr why not when it cannot (AlreadyServed is left to the caller).
+  // Offers the conversation service from the runtime folder; when it
+  // cannot, server().message() says why (the caller says it) and stderr
+  // where else was looked first.
   ConversationServer::Start offer_service();
 
   // Menu commands.

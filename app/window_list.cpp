@@ -1,7 +1,12 @@
 #include "app/window_list.h"
 
+#include <malloc.h>
+
+#include <QTimer>
+
 #include "preview/f_error.h"
 #include "preview/f_print.h"
+#include "report/ready_chunks.h"
 #include "vurna_version.h"
 
 namespace vurna {
@@ -20,6 +25,26 @@ WindowList::~WindowList() {
   }
 }
 
+namespace {
+
+// What a window freed goes back to the system once the event that closed
+// it is over: the allocator keeps freed memory for the process otherwise,
+// and a server that lives all session would keep its largest report's
+// peak. (The reports' big chunks are unmapped as they are freed; those
+// made ready ahead for growing reports go too.)
+void give_memory_back_soon() {
+  static bool pending = false;
+  if (pending) return;
+  pending = true;
+  QTimer::singleShot(0, [] {
+    pending = false;
+    ready_chunks::give_back();
+    ::malloc_trim(0);
+  });
+}
+
+}  // namespace
+
 F_PRINT* WindowList::append_window() {
   auto* window = new F_PRINT(ctx_);
   windows_.push_back({window, window, window});
@@ -27,6 +52,8 @@ F_PRINT* WindowList::append_window() {
   connect(window, &F_PRINT::unloading, this, &WindowList::remove_window);
   // A window deleted without closing leaves no hole in the list.
   connect(window, &QObject::destroyed, this, &WindowList::drop_deleted);
+  // Not to this list: removing the window ends its connections here.
+  connect(window, &QObject::destroyed, &give_memory_back_soon);
   QPointer<F_PRINT> guard(window);
   window->load();
   return guard.data();

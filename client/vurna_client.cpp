@@ -247,9 +247,12 @@ struct vurna_client {
     if (n >= 0 && n != sent)
       return fail(VURNA_BAD_ANSWER, "sent " + std::to_string(sent) +
                                         " commands, the server answered: " + answer);
+    // Only an older VURNA answers CLOSE WINDOW with ERROR unknown message;
+    // any other ERROR says itself why.
+    const bool older = window != nullptr && a.reason == wire::kErrorUnknown;
     if (a.kind == AnswerKind::Error)
       return fail(VURNA_BAD_ANSWER, "the server answered: " + answer +
-                                        (window != nullptr ? " (a VURNA that gives no window numbers)" : ""));
+                                        (older ? " (a VURNA that gives no window numbers)" : ""));
     return fail(VURNA_BAD_ANSWER, "unexpected answer to CLOSE: " + answer);
   }
 };

@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,11 @@ constexpr size_t kBigChunk = 4 * kHugePage;
 // the current one.
 constexpr size_t kOwnChunkText = 16 * 1024;
 
+std::atomic<size_t> g_reserved_by_all{0};
+
 }  // namespace
+
+size_t Arena::bytes_reserved_by_all() { return g_reserved_by_all.load(std::memory_order_relaxed); }
 
 Arena::~Arena() { clear(); }
 
@@ -48,6 +53,7 @@ void Arena::release(const Chunk& c) {
 
 void Arena::clear() {
   for (const Chunk& c : chunks_) release(c);
+  g_reserved_by_all.fetch_sub(reserved_, std::memory_order_relaxed);
   chunks_.clear();
   cursor_ = nullptr;
   left_ = 0;
@@ -65,10 +71,21 @@ void Arena::add_chunk(size_t at_least) {
     char* ready = ready_chunks::take(size);
     c = Chunk{ready != nullptr ? ready : map_huge_chunk(size), size, true};
   }
-  chunks_.push_back(c);
-  reserved_ += c.size;
+  count(c);
   cursor_ = c.base;
   left_ = c.size;
+}
+
+// A chunk that push_back cannot note is given back at once.
+void Arena::count(const Chunk& c) {
+  try {
+    chunks_.push_back(c);
+  } catch (...) {
+    release(c);
+    throw;
+  }
+  reserved_ += c.size;
+  g_reserved_by_all.fetch_add(c.size, std::memory_order_relaxed);
 }
 
 char* Arena::take(size_t size, size_t align) {
@@ -89,8 +106,7 @@ char* Arena::bytes(size_t size) {
   if (size < kOwnChunkText) return take(size, 1);
   char* own = static_cast<char*>(std::malloc(size));
   if (own == nullptr) throw std::bad_alloc();
-  chunks_.push_back(Chunk{own, size, false});
-  reserved_ += size;
+  count(Chunk{own, size, false});
   return own;
 }
 

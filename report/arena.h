@@ -49,6 +49,9 @@ class Arena {
   void clear();
   // Bytes of every chunk taken, written or not.
   size_t bytes_reserved() const { return reserved_; }
+  // The same for every arena of the program together: what all reports and
+  // error lists hold.
+  static size_t bytes_reserved_by_all();
 
  private:
   struct Chunk {
@@ -59,6 +62,7 @@ class Arena {
   char* take(size_t size, size_t align);
   void add_chunk(size_t at_least);
   static void release(const Chunk& c);
+  void count(const Chunk& c);
 
   std::vector<Chunk> chunks_;
   char* cursor_ = nullptr;

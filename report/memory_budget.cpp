@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -41,17 +42,38 @@ unsigned long long address_space_left() {
 
 }  // namespace
 
+size_t machine_memory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && page > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(page)
+                               : std::numeric_limits<size_t>::max();
+}
+
 size_t memory_available() {
   unsigned long long avail = system_available();
-  if (avail == 0) {
-    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
-    avail = pages > 0 && page > 0 ? static_cast<unsigned long long>(pages) * page
-                                  : std::numeric_limits<unsigned long long>::max();
-  }
+  if (avail == 0) avail = machine_memory();
   const unsigned long long left = address_space_left();
   const unsigned long long least = avail < left ? avail : left;
   constexpr auto kMax = std::numeric_limits<size_t>::max();
   return least > kMax ? kMax : static_cast<size_t>(least);
+}
+
+ServiceMemory ServiceMemory::at_start() {
+  constexpr size_t kLeastReserve = size_t{64} << 20, kMostReserve = size_t{512} << 20;
+  ServiceMemory m;
+  m.ceiling = machine_memory() / 2;
+  m.reserve = std::clamp(memory_available() / 8, kLeastReserve, kMostReserve);
+  return m;
+}
+
+size_t ServiceMemory::left(size_t held, size_t available) const {
+  const size_t under_ceiling = held < ceiling ? ceiling - held : 0;
+  const size_t free_now = available > reserve ? available - reserve : 0;
+  return std::min(under_ceiling, free_now);
+}
+
+size_t conversation_grant(size_t left) {
+  const size_t grant = std::max(left > kSmallReportRoom ? left - kSmallReportRoom : 0, left / 8);
+  return grant >= kLeastGrant ? grant : 0;
 }
 
 std::string size_in_words(unsigned long long bytes) {

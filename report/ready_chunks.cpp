@@ -31,6 +31,16 @@ class Helper {
     for (char* c : ready_) ::munmap(c, chunk_size_);
   }
 
+  void give_back() {
+    std::vector<char*> chunks;
+    {
+      std::lock_guard lock(mutex_);
+      wanted_ = false;
+      chunks.swap(ready_);
+    }
+    for (char* c : chunks) ::munmap(c, chunk_size_);
+  }
+
   char* take(size_t size) {
     if (size != chunk_size_) return nullptr;
     char* chunk = nullptr;
@@ -119,6 +129,15 @@ char* take(size_t size) {
     h = g_helper;
   }
   return h != nullptr ? h->take(size) : nullptr;
+}
+
+void give_back() {
+  Helper* h;
+  {
+    std::lock_guard lock(g_start_mutex);
+    h = g_helper;
+  }
+  if (h != nullptr) h->give_back();
 }
 
 }  // namespace ready_chunks

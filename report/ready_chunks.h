@@ -7,7 +7,7 @@
 //
 // The helper starts working at the first chunk asked for and then keeps at
 // most `keep` chunks ready: that much memory stays resident while no report
-// grows.
+// grows, until give_back().
 #pragma once
 
 #include <cstddef>
@@ -32,6 +32,9 @@ void start(size_t chunk_size, int keep);
 // A ready chunk of exactly size bytes, or nullptr when none is ready (or
 // the size is not the helper's). The caller owns it and unmaps it.
 char* take(size_t size);
+// Gives the ready chunks back to the system (the reports they were for
+// are gone); the helper makes more at the next chunk asked for.
+void give_back();
 
 }  // namespace ready_chunks
 

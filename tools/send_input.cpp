@@ -23,6 +23,7 @@ void CommandList::add(std::string_view command) {
   }
   chunks_.back().append(command).push_back('\n');
   ++count_;
+  if (command.find_first_not_of(" \t\r\f\v") != std::string_view::npos) ++filled_;
   bytes_ += command.size() + 1;
 }
 

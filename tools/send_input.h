@@ -23,6 +23,8 @@ class CommandList {
   // from now on are taken ("" for none known).
   void start_folder(std::string folder) { folders_.push_back({count_, std::move(folder)}); }
   size_t count() const { return count_; }
+  // Commands that hold more than blanks (the others make nothing).
+  size_t filled() const { return filled_; }
   // Command bytes held, one line end each included.
   size_t bytes() const { return bytes_; }
   // Calls f(std::string_view) for each command in order; stops when f
@@ -40,6 +42,7 @@ class CommandList {
  private:
   std::vector<std::string> chunks_;  // commands, each ended by LF
   size_t count_ = 0;
+  size_t filled_ = 0;
   size_t bytes_ = 0;
   std::vector<FolderRun> folders_;
 };

@@ -37,8 +37,8 @@ int run(const SendOptions& opt) {
     fail(input.status, input.message.c_str());
     if (!input.send_what_was_read) return input.status;
   }
-  // Nothing read makes no empty window.
-  if (commands.count() == 0) {
+  // Nothing read, or blank lines only, makes no empty window.
+  if (commands.filled() == 0) {
     if (input.status != kOk) return input.status;
     return fail(kDataErr, "nothing to send: the input holds no command; no conversation was opened");
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <unistd.h>
 
 #include "wire/wire_format.h"
@@ -16,6 +17,16 @@ std::string octal_mode(mode_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
   return text;
+}
+
+// "user NAME" (or "user UID" when the name is unknown).
+std::string user_name(uid_t uid) {
+  passwd pw{};
+  passwd* found = nullptr;
+  char buf[1024];
+  if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found != nullptr && pw.pw_name != nullptr)
+    return std::string("user ") + pw.pw_name;
+  return "user " + std::to_string(uid);
 }
 
 }  // namespace
@@ -60,9 +71,16 @@ std::string runtime_folder() { return choose_runtime_folder().folder; }
 std::string unsafe_folder_reason(const std::string& folder, const struct stat& st, uid_t uid) {
   if (S_ISLNK(st.st_mode)) return "the runtime folder " + folder + " is a symbolic link";
   if (!S_ISDIR(st.st_mode)) return "the runtime folder " + folder + " is not a folder";
-  if (st.st_uid != uid)
-    return "the runtime folder " + folder + " belongs to user " + std::to_string(st.st_uid) +
-           ", not to this user (" + std::to_string(uid) + ")";
+  if (st.st_uid != uid) {
+    std::string why = "the runtime folder " + folder + " belongs to user " + std::to_string(st.st_uid) +
+                      ", not to this user (" + std::to_string(uid) + ")";
+    // Anyone may make it in /tmp before the user does.
+    if (folder == "/tmp/vurna-" + std::to_string(uid))
+      why += ": " + user_name(st.st_uid) +
+             " made it first; have that user or the administrator remove it, or set "
+             "XDG_RUNTIME_DIR to a folder of your own with mode 0700";
+    return why;
+  }
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     return "the runtime folder " + folder + " can be written by others (mode " +
            octal_mode(st.st_mode) + ")";

@@ -66,6 +66,8 @@ inline constexpr size_t kMaxFolderBytes = kMaxLineBytes - kFolder.size() - 1;
 inline constexpr std::string_view kRefusedBusy = "busy";
 inline constexpr std::string_view kRefusedTopic = "unknown topic";
 inline constexpr std::string_view kRefusedWindows = "too many windows";
+// What the windows hold leaves too little memory for another report.
+inline constexpr std::string_view kRefusedMemory = "out of memory";
 // The VURNA on a socket of the service manager's has ended its service
 // (its main window closed) and ends with its last preview window.
 inline constexpr std::string_view kRefusedEnded = "service ended";
@@ -76,6 +78,9 @@ inline constexpr std::string_view kErrorAlreadyOpen = "conversation already open
 inline constexpr std::string_view kErrorIdle = "idle";
 inline constexpr std::string_view kErrorTooMuch = "conversation too long";
 inline constexpr std::string_view kErrorNoMemory = "out of memory";
+// The conversation held the service past its bound while another client
+// waited.
+inline constexpr std::string_view kErrorHeld = "held too long";
 // "ERROR bad folder: <why>" (folder_problem()).
 inline constexpr std::string_view kErrorBadFolder = "bad folder";
 // A VURNA started for a caller that cannot serve: "ERROR no display: ...",

@@ -22,6 +22,7 @@ user; otherwise it raises Unsafe.
 
 import errno
 import os
+import pwd
 import socket
 import stat
 import struct
@@ -149,8 +150,16 @@ def unsafe_folder_reason(folder: str, st: os.stat_result, uid: int) -> str:
     if not stat.S_ISDIR(st.st_mode):
         return "the runtime folder %s is not a folder" % folder
     if st.st_uid != uid:
-        return "the runtime folder %s belongs to user %d, not to this user (%d)" % (
+        why = "the runtime folder %s belongs to user %d, not to this user (%d)" % (
             folder, st.st_uid, uid)
+        if folder != "/tmp/vurna-%d" % uid:
+            return why
+        try:
+            owner = "user " + pwd.getpwuid(st.st_uid).pw_name
+        except KeyError:
+            owner = "user %d" % st.st_uid
+        return why + (": %s made it first; have that user or the administrator remove it, or set "
+                      "XDG_RUNTIME_DIR to a folder of your own with mode 0700" % owner)
     if st.st_mode & (stat.S_IWGRP | stat.S_IWOTH):
         return "the runtime folder %s can be written by others (mode %04o)" % (
             folder, stat.S_IMODE(st.st_mode))

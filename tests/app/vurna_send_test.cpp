@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/conversation_link.h"
 #include "wire/service_socket.h"
 #include "preview/f_print.h"
 #include "tests/support/app_harness.h"
@@ -62,6 +63,21 @@ TEST_F(VurnaSend, StreamsManyCommands) {
   EXPECT_EQ(window(1)->report().item(50000).arg1, "49999");
 }
 
+// An ERROR at CLOSE WINDOW is said as the server said it: only ERROR
+// unknown message comes from a VURNA that gives no window numbers.
+TEST_F(VurnaSend, PrintWindowSaysTheServersErrorAsItIs) {
+  // OPEN and the command fit (each line counts 16 bytes more); CLOSE
+  // WINDOW does not, so the ERROR is the answer to it.
+  LinkLimits limits;
+  limits.budget = 70;
+  main_->server().set_link_limits(limits);
+  const ProcessResult r = run_send({"--print-window"}, "PRINT(x)\n");
+  EXPECT_EQ(r.exit_code, 76) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("ERROR conversation too long")) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("no window numbers")) << r.err.toStdString();
+  ASSERT_TRUE(idle());
+}
+
 TEST_F(VurnaSend, OverLongLineStopsTheSendButKeepsTheLinesBefore) {
   const QByteArray input = "PRINT(before)\nPRINT(" + QByteArray(1024 * 1024, 'x') + ")\nPRINT(after)\n";
   const ProcessResult r = run_send({}, input);
@@ -71,18 +87,26 @@ TEST_F(VurnaSend, OverLongLineStopsTheSendButKeepsTheLinesBefore) {
   EXPECT_EQ(window(1)->report().item_count(), 1);
 }
 
-// Nothing to send is refused as lp refuses an empty request: no
-// conversation, no empty window.
+// Nothing to send (no line, or blank lines only) is refused as lp refuses
+// an empty request: no conversation, no empty window.
 TEST_F(VurnaSend, EmptyInputIsRefusedAndOpensNoWindow) {
   TempFolder dir;
   const QString empty = qt_path(dir, "empty.VRN");
   QFile f(empty);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
-  const std::vector<QStringList> cases = {{}, {"-"}, {empty}, {"/dev/null"}, {empty, "/dev/null"}};
-  for (const QStringList& args : cases) {
-    SCOPED_TRACE(args.join(' ').toStdString());
-    const ProcessResult r = run_send(args, "");
+  const QString blank = qt_path(dir, "blank.VRN");
+  QFile b(blank);
+  ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+  b.write("\r\n  \r\n\t\r\n");
+  b.close();
+  struct Case { QStringList args; QByteArray input; };
+  const std::vector<Case> cases = {{{}, ""},          {{"-"}, ""},        {{empty}, ""},
+                                   {{"/dev/null"}, ""}, {{empty, "/dev/null"}, ""},
+                                   {{}, "\n\n   \n"},  {{blank}, ""},      {{"-c", " ", empty}, ""}};
+  for (const auto& [args, input] : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString() + " < " + input.toStdString());
+    const ProcessResult r = run_send(args, input);
     EXPECT_EQ(r.exit_code, 65);
     EXPECT_EQ(r.err, "vurna-send: nothing to send: the input holds no command; no conversation was opened\n");
   }

@@ -217,7 +217,8 @@ TEST_P(ClientLibrary, EveryRefusalHasItsStatusAndReason) {
     EXPECT_NE(failed.error.find(c.says), std::string::npos) << failed.error;
   }
   ASSERT_TRUE(idle());
-  EXPECT_EQ(windows().window_count(), 1);  // the other client's alone
+  // The other client went without a command or CLOSE: it leaves no window.
+  EXPECT_EQ(windows().window_count(), 0);
 }
 
 TEST_P(ClientLibrary, AServerOfAnotherUserGetsNotOneByte) {

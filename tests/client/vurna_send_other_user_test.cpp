@@ -113,7 +113,9 @@ TEST_F(VurnaSendAsAnotherUser, RefusesFoldersAndServersThatAreNotItsOwn) {
   };
   const std::vector<Case> cases = {
       {"another user's /tmp/vurna-<uid> with mode 0777", fallback, 0777, false, false,
-       "the runtime folder " + fallback + " belongs to user 0, not to this user (65534)"},
+       "the runtime folder " + fallback + " belongs to user 0, not to this user (65534): user root "
+       "made it first; have that user or the administrator remove it, or set XDG_RUNTIME_DIR to a "
+       "folder of your own with mode 0700"},
       {"the user's own /tmp/vurna-<uid> made 0777", fallback, 0777, true, false,
        "the runtime folder " + fallback + " can be written by others (mode 0777)"},
       {"the user's own /tmp/vurna-<uid>, another user's server", fallback, 0700, true, false,

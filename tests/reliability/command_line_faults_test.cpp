@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/window_list.h"
+#include "tests/reliability/stderr_capture.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/other_user.h"
 #include "tests/support/qt_temp_folder.h"
@@ -40,4 +41,22 @@ TEST(CommandLineFaults, UnreadableReportWithSlashDIsNotShownAndStaysOnDisk) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_TRUE(dialogs.messages[0].text.contains("JOB1.VRN")) << dialogs.messages[0].text.toStdString();
   EXPECT_TRUE(std::filesystem::exists(job)) << "a file never shown was deleted";
+}
+
+// A report file that does not exist is said on stderr as well as in the
+// message box, for a script that reads stderr.
+TEST(CommandLineFaults, MissingReportIsAlsoSaidOnStderr) {
+  TempFolder dir;
+  const std::string missing = dir.str() + "/NONE.VRN";
+  ScriptedDialogs dialogs;
+  F_VURNA main_window(test_printer(), dialogs);
+  std::string said;
+  {
+    StderrToFile err;
+    EXPECT_EQ(main_window.start(missing), F_VURNA::Outcome::Ended);
+    said = err.text();
+  }
+  EXPECT_EQ(main_window.exit_status(), kExitNotShown);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(said, "vurna: " + dialogs.messages[0].text.toStdString() + "\n");
 }

@@ -2,6 +2,7 @@
 // the bytes of a conversation, the memory it runs the process out of, the
 // windows conversations leave open. Past each bound the client hears why,
 // what arrived stays, and the next client is served at once.
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "app/conversation_server.h"
 #include "app/window_list.h"
 #include "preview/f_print.h"
+#include "tests/reliability/service_process.h"
 #include "tests/support/app_harness.h"
 #include "tests/reliability/wire_client.h"
 
@@ -66,6 +68,73 @@ TEST_F(ConversationBounds, TricklingClientIsCutAtTheLimitFromItsLastCompleteMess
   ASSERT_EQ(windows().window_count(), 1);
   EXPECT_EQ(window(1)->report().item_count(), 1);
   next_client_is_served_at_once(socket());
+}
+
+// A client that keeps completing messages, one byte at a time, holds the
+// service only up to its bound while another client waits: then it hears
+// why, keeps what arrived, and the waiting client is served in its place.
+// Before the bound a waiting client is refused as busy.
+TEST_F(ConversationBounds, TricklingWholeMessagesHoldTheServiceOnlyUpToTheBoundWhileAnotherWaits) {
+  LinkLimits limits;
+  limits.hold = 1500ms;
+  main_->server().set_link_limits(limits);
+  const std::string path = socket();
+  auto trickler = std::async(std::launch::async, [&] {
+    WireClient c(path);
+    std::vector<std::string> answers;
+    c.send("OPEN System\n");
+    if (auto a = c.answer()) answers.push_back(*a);
+    for (int i = 0; i < 60 && c.send_slowly("EXEC PRINT(slow)\n", 20ms); ++i) {
+    }
+    while (auto a = c.answer(5000ms)) answers.push_back(*a);
+    return answers;
+  });
+  ASSERT_TRUE(wait_until([&] { return main_->intake().execute_count() >= 1; }));
+  const auto opened = Clock::now();
+  RawClient early(path);
+  early.send("OPEN System\n");
+  EXPECT_EQ(early.answer(), "REFUSED busy");
+  EXPECT_LT(ms_since(opened), 1500);
+  serve_events(1800);
+  next_client_is_served_at_once(path);
+  ASSERT_TRUE(wait_until([&] { return trickler.wait_for(0s) == std::future_status::ready; }, 30000));
+  EXPECT_EQ(trickler.get(), (std::vector<std::string>{"OK", "ERROR held too long"}));
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(windows().window_count(), 2);
+  EXPECT_GE(window(1)->report().item_count(), 2) << "what arrived is kept";
+  EXPECT_EQ(window(1)->windowTitle(), "(1) VURNA 1.0");
+}
+
+// A client that gives up at OPEN (its time limit ran out while VURNA did
+// not answer) and goes before sending a command leaves no window behind.
+TEST_F(ConversationBounds, ClientGoneRightAfterOpenLeavesNoWindow) {
+  {
+    RawClient gave_up(socket());
+    gave_up.send("OPEN System\n");
+    gave_up.drop();
+  }
+  ASSERT_TRUE(wait_until([&] { return !main_->intake().conversation_open(); }));
+  serve_events(300);
+  EXPECT_EQ(windows().window_count(), 0);
+  next_client_is_served_at_once(socket());
+  EXPECT_EQ(windows().window_count(), 1);
+}
+
+// The same with the real programs: vurna-send told it timed out at OPEN
+// while vurna was stopped; once vurna goes on, no empty window is left.
+TEST(ConversationTimedOut, ClientToldItTimedOutAtOpenGetsNoWindowOnceTheServerGoesOn) {
+  TempRuntimeDir rt;
+  VurnaProcess vurna;
+  ASSERT_TRUE(wait_until([&] { return serving_pid(rt.socket()) == vurna.pid(); }));
+  ASSERT_EQ(::kill(vurna.pid(), SIGSTOP), 0);
+  const ProcessResult timed_out = run_send({"--timeout", "1", "-c", "PRINT(late)"});
+  ::kill(vurna.pid(), SIGCONT);
+  EXPECT_EQ(timed_out.exit_code, 124) << timed_out.err.toStdString();
+  serve_events(1000);
+  WireClient next(rt.socket());
+  next.send("OPEN System\nEXEC PRINT(next)\nCLOSE WINDOW\n");
+  EXPECT_EQ(next.answer(), "OK");
+  EXPECT_EQ(next.answer(), "OK 1 1") << "the timed-out client's window is still there";
 }
 
 // The limits are the server's to set: an open conversation that is silent

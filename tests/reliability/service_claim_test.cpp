@@ -110,7 +110,7 @@ TEST(ServiceClaim, LinkPlantedAtTheSocketPathChangesNothingItPointsTo) {
     {
       VurnaProcess v;
       EXPECT_EQ(v.ended_with(), kExitNoService);
-      EXPECT_TRUE(v.said().contains("cannot offer")) << v.said().toStdString();
+      EXPECT_EQ(v.said().count("cannot offer"), 1) << "said once: " << v.said().toStdString();
     }
     EXPECT_TRUE(S_ISLNK(stat_of(rt.socket()).st_mode));
     char link[4096] = {};

@@ -194,3 +194,16 @@ TEST(ServiceSocket, RuntimeFolderOthersCouldTamperWithIsPassedOver) {
   EXPECT_FALSE(prepare_folder(dir, reason));
   EXPECT_NE(reason.find("written by others"), std::string::npos) << reason;
 }
+
+// A folder another user made first (as anyone can in /tmp) is refused with
+// its owner named and what to do, so that the user is not left guessing.
+TEST(ServiceSocket, FolderAnotherUserMadeFirstIsRefusedWithItsOwnerAndWhatToDo) {
+  struct stat st {};
+  st.st_mode = S_IFDIR | 0700;
+  st.st_uid = 0;
+  const std::string reason = unsafe_folder_reason("/tmp/vurna-65534", st, 65534);
+  EXPECT_EQ(reason,
+            "the runtime folder /tmp/vurna-65534 belongs to user 0, not to this user (65534): user "
+            "root made it first; have that user or the administrator remove it, or set "
+            "XDG_RUNTIME_DIR to a folder of your own with mode 0700");
+}
