@@ -64,6 +64,7 @@ bool ConversationIntake::open() {
     unloading_ = QObject::connect(window_, &F_PRINT::unloading, [this] { window_.clear(); });
     window_->show();
     window_->PVW_inierror();
+    window_->set_receiving(true);
   }
   return true;
 }
@@ -84,6 +85,7 @@ void ConversationIntake::close() {
   const QPointer<F_PRINT> window = window_;
   if (window) {
     window->show();
+    window->set_receiving(false);
     window->setWindowTitle(WindowList::numbered_caption(windows_.position_of(window)));
     window->PVW_sizepage();
     window->PVW_printpag(1);

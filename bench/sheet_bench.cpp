@@ -91,7 +91,9 @@ void BM_SelectAndCopy(benchmark::State& state) {
     shown += window.report().item(i).page == 1 && !shown_text(window.report().item(i)).empty();
   const QString copied = clipboard->text();
   const auto texts = static_cast<int64_t>(window.view().page_text().texts().size());
-  if (copied.isEmpty() || copied != window.view().page_text().text() || texts != shown) {
+  // Copy ends the last row with a line feed too.
+  if (copied.isEmpty() || copied != window.view().page_text().text() + QLatin1Char('\n') ||
+      texts != shown) {
     state.SkipWithError("Copy did not put the page's texts on the clipboard");
     return;
   }

@@ -19,6 +19,7 @@
 #include "preview/window_life.h"
 #include "report/report.h"
 
+class QAbstractButton;
 class QAction;
 class QFrame;
 class QLabel;
@@ -107,6 +108,10 @@ class F_PRINT : public QMainWindow {
   const std::string& report_file() const { return report_file_; }
   // True while a report file is being read into the window.
   bool reading() const { return read_.running(); }
+  // A client's conversation fills the window: until it ends the page label
+  // says "receiving", as while a file is read.
+  void set_receiving(bool on);
+  bool receiving() const { return receiving_ || read_.running(); }
   // Whether the last report file read into the window was read whole.
   bool last_read_complete() const { return read_.last_complete(); }
 
@@ -143,6 +148,7 @@ class F_PRINT : public QMainWindow {
   void show_label(const QString& label);
   void update_minimum_size();
   void place_zoom_box();
+  void focus_zoom_box();
 
   // Find and go to page.
   void build_find_bar();
@@ -151,6 +157,7 @@ class F_PRINT : public QMainWindow {
   // The report changed: found occurrences no longer hold.
   void forget_found();
   bool handle_page_key(QKeyEvent* event);
+  bool press_by_enter(QAbstractButton* button, QKeyEvent* event);
 
   // The error list.
   F_error* make_error_list();
@@ -176,7 +183,9 @@ class F_PRINT : public QMainWindow {
   bool opening_ = false;
   bool unloaded_ = false;
   bool page_entry_ = false;
-  QString page_label_;
+  bool receiving_ = false;
+  QString page_label_;  // the page label without "receiving"
+
 
   QWidget* client_ = nullptr;
   QPushButton* b_open_ = nullptr;

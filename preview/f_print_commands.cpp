@@ -18,7 +18,7 @@ namespace {
 
 FileDialogSettings report_file_settings(const QString& title, const QString& folder) {
   return {title, QStringLiteral("Report Files (*.VRN)|*.VRN|All Files (*.*)|*.*"),
-          QStringLiteral("VRN"), dialog_start_folder(folder)};
+          QStringLiteral("VRN"), dialog_start_folder(folder), {}};
 }
 
 QString overwrite_question(const QString& path) {
@@ -68,8 +68,9 @@ void F_PRINT::PVW_savefile() {
   if (read_.running()) return;  // the report is not complete yet
   show_print_status(*this, {});
   FileChoice choice;
-  const FileDialogSettings settings =
-      report_file_settings(QStringLiteral("Save File ..."), dialog_folder_);
+  FileDialogSettings settings = report_file_settings(QStringLiteral("Save File ..."), dialog_folder_);
+  // The report's own file is offered, in the folder used last.
+  if (!report_file_.empty()) settings.file_name = path_text(file_name_of(report_file_));
   if (!life_.survives([&] { choice = ctx_.dialogs.save_file(this, settings); })) return;
   if (choice.kind == FileChoice::Cancelled) return;
   if (choice.kind == FileChoice::Failed) {

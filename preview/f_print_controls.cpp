@@ -108,20 +108,11 @@ void F_PRINT::build_toolbar(QWidget* client) {
   B_pag_->setFont(arial(design::kToolbarFontPoints));
   B_pag_->setGeometry(to_pixels(design::B_pag, tpp_));
 
-  // The zoom box stands right of the page label, and moves with it.
+  // The zoom box stands right of the page label; Tab reaches it, and Ctrl+L.
   zoom_box_ = named(new ZoomBox(client), "B_zoom");
   zoom_box_->setFont(arial(design::kToolbarFontPoints));
-  zoom_box_->setFocusPolicy(Qt::ClickFocus);
+  zoom_box_->setFocusPolicy(Qt::StrongFocus);
   place_zoom_box();
-}
-
-void F_PRINT::place_zoom_box() {
-  const QRect box = to_pixels(design::B_zoom, tpp_);
-  const int gap = box.left() - to_pixels(design::B_pag, tpp_).right();
-  zoom_box_->setGeometry(B_pag_->geometry().right() + gap, box.top(), box.width(), box.height());
-  // The least window holds the designed controls; one too narrow for the
-  // box leaves it out rather than cut it.
-  zoom_box_->setVisible(zoom_box_->geometry().right() < client_->width());
 }
 
 void F_PRINT::build_frame(QWidget* client) {

@@ -54,6 +54,11 @@ void F_PRINT::build_find_bar() {
   find_bar_ = new FindBar(report_, [this] { return view_.current_page(); }, client_);
   connect(find_bar_, &FindBar::show_match, &view_, &SheetView::show_match);
   view_.set_page_matches([this](int32_t p) { return find_bar_->matches_on_page(p); });
+  // However the bar opens (Ctrl+F, F3, a search), it gets its room.
+  connect(find_bar_, &FindBar::opened, this, [this] {
+    update_minimum_size();
+    apply_layout();
+  });
   connect(find_bar_, &FindBar::closed, this, [this] {
     Hoja_->setFocus();
     apply_layout();
@@ -61,14 +66,7 @@ void F_PRINT::build_find_bar() {
   });
 }
 
-void F_PRINT::open_find() {
-  const bool was_visible = find_bar_->isVisible();
-  find_bar_->open();
-  if (!was_visible) {
-    update_minimum_size();
-    apply_layout();
-  }
-}
+void F_PRINT::open_find() { find_bar_->open(); }
 
 void F_PRINT::start_page_entry() {
   if (page_entry_) return;

@@ -2,6 +2,7 @@
 // pointer to the hints, the wheel to the sheet view, keys to the page
 // field; dropped report files, and the closing of the window.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -62,6 +63,8 @@ bool F_PRINT::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::KeyPress:
       if (watched == B_pag_ && page_entry_) return handle_page_key(static_cast<QKeyEvent*>(event));
+      if (auto* button = qobject_cast<QAbstractButton*>(watched))
+        return press_by_enter(button, static_cast<QKeyEvent*>(event));
       break;
     case QEvent::FocusOut:
       if (watched == B_pag_) finish_page_entry(false);
@@ -78,6 +81,15 @@ bool F_PRINT::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// Enter presses the button that has the focus, as Space does: once, however
+// long the key is held. A check box is ticked by Space alone.
+bool F_PRINT::press_by_enter(QAbstractButton* button, QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+  if (qobject_cast<QCheckBox*>(button)) return false;
+  if (!event->isAutoRepeat() && button->isEnabled()) button->click();
+  return true;
 }
 
 bool F_PRINT::handle_page_key(QKeyEvent* event) {

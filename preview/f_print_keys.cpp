@@ -28,11 +28,20 @@ void F_PRINT::build_edit_menu() {
   QAction* copy = edit->addAction(QStringLiteral("&Copy"));
   copy->setObjectName(QStringLiteral("m_copy"));
   copy->setShortcuts(command_keys(QKeySequence::Copy, {QKeySequence(Qt::CTRL | Qt::Key_C)}));
+  // Greyed while nothing is selected.
+  copy->setEnabled(false);
+  connect(&view_, &SheetView::selection_changed, copy, &QAction::setEnabled);
   connect(copy, &QAction::triggered, &view_, &SheetView::copy_selection);
   QAction* all = edit->addAction(QStringLiteral("Select &All"));
   all->setObjectName(QStringLiteral("m_selectall"));
   all->setShortcuts(command_keys(QKeySequence::SelectAll, {QKeySequence(Qt::CTRL | Qt::Key_A)}));
   connect(all, &QAction::triggered, &view_, &SheetView::select_all);
+  QAction* page = edit->addAction(QStringLiteral("Copy &page as text"));
+  page->setObjectName(QStringLiteral("m_copypage"));
+  connect(page, &QAction::triggered, &view_, &SheetView::copy_page);
+  // The sheet's context menu: the same commands.
+  Hoja_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  Hoja_->addActions({copy, page, all});
 }
 
 void F_PRINT::build_view_menu() {
@@ -59,6 +68,8 @@ void F_PRINT::build_view_menu() {
           [this] { view_.fit_width(); });
   command("m_fitpage", QStringLiteral("Fit &Page"), {QKeySequence(Qt::CTRL | Qt::Key_3)},
           [this] { view_.fit_page(); });
+  command("m_zoombox", QStringLiteral("&Zoom ..."), {QKeySequence(Qt::CTRL | Qt::Key_L)},
+          &F_PRINT::focus_zoom_box);
   m_thumbnails_ = item("m_thumbnails", QStringLiteral("&Thumbnails"), {QKeySequence(Qt::Key_F9)});
   m_thumbnails_->setCheckable(true);
   connect(m_thumbnails_, &QAction::toggled, this, &F_PRINT::show_thumbnails);
@@ -92,6 +103,8 @@ void F_PRINT::build_keys() {
   key(QKeySequence(Qt::Key_Space), [this] { view_.scroll_screen(false); });
   key(QKeySequence(Qt::SHIFT | Qt::Key_Space), [this] { view_.scroll_screen(true); });
   key(QKeySequence(Qt::Key_Escape), [this] { escape_pressed(); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { view_.first_page_top(); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { view_.last_page_foot(); });
 }
 
 void F_PRINT::describe_controls() {
@@ -136,6 +149,14 @@ void F_PRINT::show_thumbnails(bool on) {
   thumbs_->setVisible(on);
   update_minimum_size();
   apply_layout();
+}
+
+// The zoom box takes the keys with its text selected, ready for a
+// percentage; Enter or Escape gives them back to the sheet.
+void F_PRINT::focus_zoom_box() {
+  if (!zoom_box_->isVisible()) return;
+  zoom_box_->setFocus(Qt::ShortcutFocusReason);
+  zoom_box_->lineEdit()->selectAll();
 }
 
 void F_PRINT::escape_pressed() {

@@ -48,20 +48,56 @@ void F_PRINT::apply_layout() {
   place_zoom_box();
 }
 
-void F_PRINT::show_label(const QString& label) {
-  page_label_ = label;
+namespace {
+
+// Said after the page label while the report is still arriving.
+QString receiving_tail() { return QStringLiteral(" receiving"); }
+
+// Room the label needs beside its text.
+constexpr int kLabelPadding = 14;
+
+}  // namespace
+
+void F_PRINT::set_receiving(bool on) {
+  if (receiving_ == on) return;
+  receiving_ = on;
+  show_label(page_label_);
+}
+
+void F_PRINT::show_label(const QString& shown) {
+  page_label_ = shown;
   thumbs_->set_current(view_.current_page());
   if (page_entry_) return;  // the user is typing a page number
+  const QString label = receiving() ? shown + receiving_tail() : shown;
   B_pag_->setText(label);
   B_pag_->setCursorPosition(0);
   // The label grows to the right when the designed width cannot hold it.
   const QRect designed = to_pixels(design::B_pag, tpp_);
-  const int needed = B_pag_->fontMetrics().horizontalAdvance(label) + 14;
+  const int needed = B_pag_->fontMetrics().horizontalAdvance(label) + kLabelPadding;
   const int width = std::max(designed.width(), needed);
   if (width != B_pag_->width()) {
     B_pag_->resize(width, designed.height());
     update_minimum_size();
   }
+  place_zoom_box();
+}
+
+// The zoom box keeps its place while pages turn and a report arrives: it
+// stands right of the widest label the report's page count gives (three
+// digits at the least, with "receiving"), not of the label shown.
+void F_PRINT::place_zoom_box() {
+  const QRect box = to_pixels(design::B_zoom, tpp_);
+  const QRect label = to_pixels(design::B_pag, tpp_);
+  const int gap = box.left() - label.right();
+  const auto digits = std::max<qsizetype>(3, QString::number(report_.page_count()).size());
+  const QString zeros(digits, QLatin1Char('0'));
+  const QString widest = QStringLiteral("  Page %1/%1").arg(zeros) + receiving_tail();
+  const int reserved = B_pag_->fontMetrics().horizontalAdvance(widest) + kLabelPadding;
+  const int left = std::max({box.left(), label.left() + reserved + gap, B_pag_->geometry().right() + gap});
+  zoom_box_->setGeometry(left, box.top(), box.width(), box.height());
+  // The least window holds the designed controls; one too narrow for the
+  // box leaves it out rather than cut it.
+  zoom_box_->setVisible(zoom_box_->geometry().right() < client_->width());
 }
 
 void F_PRINT::update_minimum_size() {

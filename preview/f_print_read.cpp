@@ -12,8 +12,12 @@ void F_PRINT::PVW_readfile() {
   set_read_commands_enabled(false);
   ReadJob::Outcome read;
   const std::string path = report_file_;
-  if (!life_.survives([&] { read = read_.read(path, [this] { forget_found(); }); })) return;
+  if (!life_.survives([&] { read = read_.read(path, [this] {
+        forget_found();
+        show_label(page_label_);  // receiving
+      }); })) return;
   set_read_commands_enabled(true);
+  show_label(page_label_);  // no longer receiving
   if (read.end == ReadJob::End::Failed) show_error(read.error);
   if (read.end != ReadJob::End::Read) return;
   forget_found();

@@ -92,14 +92,20 @@ FindBar::FindBar(const Report& report, std::function<int32_t()> page_shown, QWid
 
 FindBar::~FindBar() = default;
 
-void FindBar::open() {
+void FindBar::show_bar() {
+  if (!isHidden()) return;
   show();
+  emit opened();
+}
+
+void FindBar::open() {
+  show_bar();
   field_->setFocus(Qt::ShortcutFocusReason);
   field_->selectAll();
 }
 
 void FindBar::search(const QString& text, bool match_case) {
-  show();
+  show_bar();
   field_->setText(text);
   const QSignalBlocker quiet(match_case_);
   match_case_->setChecked(match_case);

@@ -56,6 +56,8 @@ class FindBar : public QWidget {
  signals:
   // Show this occurrence (or none, when m is empty).
   void show_match(vurna::TextMatch m);
+  // The bar was hidden and is shown now: the window makes room for it.
+  void opened();
   void closed();
 
  protected:
@@ -73,6 +75,8 @@ class FindBar : public QWidget {
   TextMatch from_page_shown(bool backwards) const;
   void count_slice();
   void update_count();
+  // Shows a hidden bar and tells the window, which lays it out.
+  void show_bar();
 
   const Report& report_;
   std::function<int32_t()> page_shown_;

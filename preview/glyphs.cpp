@@ -4,6 +4,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QPolygonF>
 
@@ -70,22 +71,23 @@ void draw_printer(QPainter& p) {
   p.drawLine(QPointF(5, 13.6), QPointF(9.5, 13.6));
 }
 
-void draw_arrow_to_bar(QPainter& p, bool up) {
+void draw_arrow_to_bar(QPainter& p, bool up, const QColor& color) {
   p.save();
   if (!up) {  // the same picture upside down
     p.translate(0, kGrid);
     p.scale(1, -1);
   }
   p.setPen(Qt::NoPen);
-  p.setBrush(kInk);
+  p.setBrush(color);
   p.drawRect(QRectF(2.5, 1.5, 11, 2.2));
   p.drawPolygon(QPolygonF({{8, 4.8}, {2.5, 10.3}, {13.5, 10.3}}));
   p.drawRect(QRectF(6.4, 10, 3.2, 4.5));
   p.restore();
 }
 
-void draw_sign(QPainter& p, QPointF centre, qreal half, qreal width, bool plus) {
-  p.setPen(QPen(kInk, width, Qt::SolidLine, Qt::FlatCap));
+void draw_sign(QPainter& p, QPointF centre, qreal half, qreal width, bool plus,
+               const QColor& color = kInk) {
+  p.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap));
   p.drawLine(centre - QPointF(half, 0), centre + QPointF(half, 0));
   if (plus) p.drawLine(centre - QPointF(0, half), centre + QPointF(0, half));
 }
@@ -104,7 +106,8 @@ void draw_magnifier(QPainter& p, bool plus, QPointF lens, qreal radius) {
 
 }  // namespace
 
-void draw_glyph(QPainter& painter, Glyph glyph, const QRectF& box) {
+void draw_glyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& text) {
+  const QColor page_ink = text.isValid() ? text : kInk;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.translate(box.topLeft());
@@ -113,10 +116,10 @@ void draw_glyph(QPainter& painter, Glyph glyph, const QRectF& box) {
     case Glyph::OpenFolder: draw_open_folder(painter); break;
     case Glyph::FloppyDisk: draw_floppy_disk(painter); break;
     case Glyph::Printer: draw_printer(painter); break;
-    case Glyph::ArrowUpToBar: draw_arrow_to_bar(painter, true); break;
-    case Glyph::ArrowDownToBar: draw_arrow_to_bar(painter, false); break;
-    case Glyph::Minus: draw_sign(painter, {8, 8}, 5.5, 2.6, false); break;
-    case Glyph::Plus: draw_sign(painter, {8, 8}, 5.5, 2.6, true); break;
+    case Glyph::ArrowUpToBar: draw_arrow_to_bar(painter, true, page_ink); break;
+    case Glyph::ArrowDownToBar: draw_arrow_to_bar(painter, false, page_ink); break;
+    case Glyph::Minus: draw_sign(painter, {8, 8}, 5.5, 2.6, false, page_ink); break;
+    case Glyph::Plus: draw_sign(painter, {8, 8}, 5.5, 2.6, true, page_ink); break;
     case Glyph::MagnifierPlus: draw_magnifier(painter, true, kLensCentre, 5); break;
     case Glyph::MagnifierMinus: draw_magnifier(painter, false, kLensCentre, 5); break;
     // The sheet logo, the picture the desktop shows for the program too.
@@ -135,7 +138,9 @@ QPixmap render_glyph(Glyph glyph, QSize device_size, qreal scale, bool disabled)
   pm.fill(Qt::transparent);
   const QRectF box(QPointF(0, 0), QSizeF(device_size) / scale);
   QPainter p(&pm);
-  draw_glyph(p, glyph, box);
+  // The page buttons' marks are the buttons' text: drawn in the palette's
+  // colour for it, so that a dark theme shows them light.
+  draw_glyph(p, glyph, box, QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText));
   if (disabled) {
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(box, QColor(0x80, 0x80, 0x80, 0xB0));

@@ -3,6 +3,7 @@
 // two magnifier pointers of the sheet and the program's icon.
 #pragma once
 
+#include <QColor>
 #include <QCursor>
 #include <QIcon>
 #include <QRectF>
@@ -24,11 +25,14 @@ enum class Glyph {
   ProgramIcon,
 };
 
-// Draws the glyph filling box (a square works best).
-void draw_glyph(QPainter& painter, Glyph glyph, const QRectF& box);
+// Draws the glyph filling box (a square works best). The page buttons'
+// marks (arrows, plus and minus) are drawn in `text`, a button's text
+// colour; the other glyphs keep their own colours.
+void draw_glyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& text = {});
 
 // An icon that draws the glyph afresh at whatever size and pixel ratio it is
-// asked for; its disabled form is a grey silhouette.
+// asked for, the page buttons' marks in the palette's button-text colour in
+// force then; its disabled form is a grey silhouette.
 QIcon glyph_icon(Glyph glyph);
 
 // The program's icon.

@@ -44,10 +44,14 @@ PageText::PageText(std::vector<SheetText> texts) {
   }
 }
 
-// Texts further apart than the height of the first stand in columns.
+// Texts further apart than the height of the first stand in columns; so
+// does a text put at a column (an amount ending at its column beside its
+// label) with room before it, however little.
 QChar PageText::separator(int a, const QRectF& area_a, int b, const QRectF& area_b) const {
   if (row_[static_cast<size_t>(a)] != row_[static_cast<size_t>(b)]) return QLatin1Char('\n');
-  return area_b.left() - area_a.right() > area_a.height() ? QLatin1Char('\t') : QLatin1Char(' ');
+  const double gap = area_b.left() - area_a.right();
+  const bool column = gap > area_a.height() || (texts_[static_cast<size_t>(b)].at_column && gap > 0);
+  return column ? QLatin1Char('\t') : QLatin1Char(' ');
 }
 
 int PageText::at(QPointF p) const {

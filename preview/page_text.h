@@ -3,7 +3,8 @@
 // page's text as one string (what a screen reader reads) and the text of a
 // selection of pieces (what Copy takes), both joined by one rule: rows by a
 // line feed, texts of one row by a space, or by a tab where they stand apart
-// as columns do.
+// as columns do: further apart than the first one's height, or put at a
+// column of its own with any room before it.
 #pragma once
 
 #include <QHash>
@@ -21,6 +22,9 @@ struct SheetText {
   int32_t item = 0;  // the report's item number
   QString text;
   QRectF area;  // on the sheet, in logical pixels
+  // Put at a column of its own (PRINTAT, PRINTTO) rather than where the
+  // pen stood.
+  bool at_column = false;
 };
 
 // A selected piece of one item's text: characters [offset, offset + length)

@@ -2,7 +2,9 @@
 
 #include <QAccessibleWidget>
 #include <algorithm>
+#include <cmath>
 
+#include "preview/accessible.h"
 #include "preview/sheet_widget.h"
 
 namespace vurna {
@@ -54,18 +56,27 @@ class SheetAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
     const PageText* t = sheet_->page_text();
     return t ? static_cast<int>(t->text().size()) : 0;
   }
-  // A character's place is that of the text it belongs to, on the screen.
+  // A character's own place on the screen, measured in its text's font.
   QRect characterRect(int offset) const override {
     const int i = text_at(offset);
     if (i < 0) return {};
-    const QRect area = sheet_->page_text()->texts()[static_cast<size_t>(i)].area.toAlignedRect();
-    return QRect(sheet_->mapToGlobal(area.topLeft()), area.size());
+    const QRect r = pixel_rect(i, offset - sheet_->page_text()->start_of(i));
+    return QRect(sheet_->mapToGlobal(r.topLeft()), r.size());
   }
+  // The character under a point: within the text there, the last whose
+  // pixel rectangle begins at or left of the point.
   int offsetAtPoint(const QPoint& point) const override {
     const PageText* t = sheet_->page_text();
     if (!t) return -1;
-    const int i = t->at(sheet_->mapFromGlobal(point));
-    return i < 0 ? -1 : t->start_of(i);
+    const QPoint at = sheet_->mapFromGlobal(point);
+    const int i = t->at(at);
+    if (i < 0) return -1;
+    int lo = 0, hi = static_cast<int>(t->texts()[static_cast<size_t>(i)].text.size()) - 1;
+    while (lo < hi) {
+      const int mid = (lo + hi + 1) / 2;
+      if (pixel_rect(i, mid).left() <= at.x()) lo = mid; else hi = mid - 1;
+    }
+    return t->start_of(i) + lo;
   }
   void scrollToSubstring(int, int) override {}
   QString attributes(int offset, int* start, int* end) const override {
@@ -87,23 +98,22 @@ class SheetAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
     return -1;
   }
 
+  // Character n of text i in whole pixels of the sheet: from the pixel its
+  // left edge falls in to the one before its neighbour's, so that the
+  // characters of a text tile without overlapping.
+  QRect pixel_rect(int i, int n) const {
+    const QRectF a = sheet_->character_area(i, n);
+    const int left = static_cast<int>(std::floor(a.left()));
+    const int right = static_cast<int>(std::floor(a.right()));
+    const int top = static_cast<int>(std::floor(a.top()));
+    return QRect(left, top, std::max(1, right - left), static_cast<int>(std::ceil(a.bottom())) - top);
+  }
+
   SheetWidget* sheet_;
 };
 
-QAccessibleInterface* sheet_interface(const QString& class_name, QObject* object) {
-  if (class_name != QLatin1String(SheetWidget::staticMetaObject.className())) return nullptr;
-  auto* sheet = qobject_cast<SheetWidget*>(object);
-  return sheet ? new SheetAccessible(sheet) : nullptr;
-}
-
 }  // namespace
 
-void install_sheet_accessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(sheet_interface);
-    return true;
-  }();
-  (void)installed;
-}
+void install_sheet_accessibility() { install_accessible<SheetWidget, SheetAccessible>(); }
 
 }  // namespace vurna

@@ -24,7 +24,7 @@ SheetView::SheetView(const Report& report, double twips_per_pixel,
       cursor_out_(magnifier_cursor(false, screen_device_pixel_ratio())) {}
 
 SheetView::~SheetView() {
-  if (c_.sheet) c_.sheet->set_text_source({}, {});
+  if (c_.sheet) c_.sheet->set_text_source({}, {}, {});
 }
 
 void SheetView::attach(const SheetControls& controls) {
@@ -37,7 +37,10 @@ void SheetView::attach(const SheetControls& controls) {
   connect(c_.sheet, &SheetWidget::dragged, this, &SheetView::pan);
   connect(c_.sheet, &SheetWidget::band_drawn, this, &SheetView::select_band);
   c_.sheet->set_text_source([this]() -> const PageText& { return page_text(); },
-                            [this] { return selection(); });
+                            [this] { return selection(); },
+                            [this](int i, int chars) {
+                              return text_edge(page_text().texts()[static_cast<size_t>(i)], chars);
+                            });
 }
 
 void SheetView::reset() {
@@ -66,6 +69,7 @@ void SheetView::size_page() {
     zoom_divisor_ = fitted_divisor(zoom_view_);
     zoomed_in_ = zoom_divisor_ <= 1;
   }
+  sized_for_ = setup_of(report_);
   sheet_rect_ = geom::size_sheet(report_.paper_width, report_.paper_height, zoom_divisor_);
   sheet_.resize_twips(sheet_rect_.width, sheet_rect_.height);  // also clears it
   place_sheet();
@@ -133,6 +137,10 @@ void SheetView::store_click(QPointF pixels) {
 }
 
 void SheetView::draw_page(int32_t p) {
+  // A report still arriving may have set up its page since the sheet was
+  // sized (a SETPAGE, or the first lines of a file): a page drawn at the
+  // old scale would miss the sheet.
+  if (setup_of(report_) != sized_for_) size_page();
   const int32_t page = std::clamp(p, 1, report_.page_count());
   // The selection is the page's own: turning the page ends it.
   if (page != current_page_) selection_.clear();
@@ -205,6 +213,17 @@ void SheetView::next_page() {
 }
 
 void SheetView::last_page() { draw_page(report_.page_count()); }
+
+void SheetView::first_page_top() {
+  draw_page(1);
+  c_.vbar->setValue(c_.vbar->minimum());
+  c_.hbar->setValue(c_.hbar->minimum());
+}
+
+void SheetView::last_page_foot() {
+  draw_page(report_.page_count());
+  c_.vbar->setValue(c_.vbar->maximum());
+}
 
 bool SheetView::go_to_page(int32_t p) {
   if (p < 1 || p > report_.page_count()) return false;

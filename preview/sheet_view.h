@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -92,6 +93,9 @@ class SheetView : public QObject {
   void previous_page();
   void next_page();
   void last_page();
+  // The top of the first page, the foot of the last (Ctrl+Home, Ctrl+End).
+  void first_page_top();
+  void last_page_foot();
   // Turns to page p when it exists; anything else changes nothing.
   bool go_to_page(int32_t p);
   // After a read: a shorter report shows its last page.
@@ -138,9 +142,11 @@ class SheetView : public QObject {
   // The texts of the page on show as drawn (measured when first asked for).
   const PageText& page_text();
   const std::vector<TextPiece>& selection() const { return selection_; }
-  // The texts selected (Shift+drag, a double-click, Ctrl+A), as Copy
-  // (Ctrl+C) puts them on the clipboard.
+  // The texts selected (Shift+drag, a double-click, Ctrl+A) in reading
+  // order; and as Copy (Ctrl+C) puts them on the clipboard, each row ended
+  // by a line feed.
   QString selected_text();
+  QString copied_text();
   // Selects the texts a rectangle of the sheet (pixels) touches; while the
   // rectangle is being drawn it is shown too.
   void select_band(const QRectF& band, bool drawing);
@@ -150,6 +156,9 @@ class SheetView : public QObject {
   void clear_selection();
   // Puts the selected text on the clipboard; false when nothing is selected.
   bool copy_selection();
+  // Puts the text of the whole page on show on the clipboard, as Copy
+  // would with every text of it selected.
+  void copy_page();
   // The report changed: its texts are measured again when next asked for,
   // and what was selected no longer holds.
   void forget_selection();
@@ -160,6 +169,8 @@ class SheetView : public QObject {
  signals:
   // The zoom or its kind of view changed (or the sheet was sized afresh).
   void zoom_changed(double divisor, vurna::ZoomView view);
+  // Something is selected now, or nothing any more.
+  void selection_changed(bool any);
 
  private:
   void place_sheet();
@@ -182,13 +193,24 @@ class SheetView : public QObject {
   QRectF sheet_area(double x, double y, double width, double height) const;
   PageText measure_page();
   TextPiece word_piece(const SheetText& t, QPointF pos);
-  // final: the selecting is done (not a rectangle still being drawn).
-  void set_selection(std::vector<TextPiece> pieces, bool final);
+  // Where the text's first `chars` characters end, in pixels from its left
+  // edge, measured in its item's font.
+  double text_edge(const SheetText& t, int chars);
+  // final: the selecting is done (not a rectangle still being drawn);
+  // word: a word picked by a double-click.
+  void set_selection(std::vector<TextPiece> pieces, bool final, bool word = false);
   void show_selection();
   // A click that did not move: clears the selection, or else toggles the zoom.
   void on_click();
 
+  // The paper and the page the sheet was last sized for.
+  using Setup = std::array<double, 4>;
+  static Setup setup_of(const Report& r) {
+    return {r.paper_width, r.paper_height, r.page_width(), r.page_height()};
+  }
+
   const Report& report_;
+  Setup sized_for_{};
   double tpp_;
   std::function<void(const QString&)> show_label_;
   QtSheetSurface sheet_;
@@ -213,6 +235,7 @@ class SheetView : public QObject {
   double placed_zoom_ = 1;
   std::optional<PageText> page_text_;
   std::vector<TextPiece> selection_;
+  bool word_ = false;  // the selection is a word picked by a double-click
   QRectF band_;
   QPointF pan_rest_;  // twips the pointer moved that the bars have not taken
 };

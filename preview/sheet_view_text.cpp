@@ -44,22 +44,32 @@ PageText SheetView::measure_page() {
     apply_item_font(item, placed_zoom_, sheet_);
     texts.push_back({i, QString::fromUtf8(item.arg1.data(), static_cast<qsizetype>(item.arg1.size())),
                      sheet_area(at.x, at.y, sheet_.text_width(item.arg1),
-                                sheet_.text_height(item.arg1))});
+                                sheet_.text_height(item.arg1)),
+                     item.kind != ItemKind::Print});
   }
   return PageText(std::move(texts));
 }
 
 QString SheetView::selected_text() { return page_text().text_of(selection_); }
 
-void SheetView::set_selection(std::vector<TextPiece> pieces, bool final) {
+// Rows end with a line feed, the last one too; a word picked by a
+// double-click is taken as it stands.
+QString SheetView::copied_text() {
+  QString text = selected_text();
+  if (!text.isEmpty() && !word_) text += QLatin1Char('\n');
+  return text;
+}
+
+void SheetView::set_selection(std::vector<TextPiece> pieces, bool final, bool word) {
   selection_ = std::move(pieces);
+  word_ = word;
   show_selection();
   QClipboard* clipboard = QGuiApplication::clipboard();
   // Where the desktop keeps a selection of its own (the middle button's
   // paste), it gets what is selected once the selecting is done, as other
   // programs do.
   if (final && !selection_.empty() && clipboard->supportsSelection())
-    clipboard->setText(selected_text(), QClipboard::Selection);
+    clipboard->setText(copied_text(), QClipboard::Selection);
 }
 
 void SheetView::show_selection() {
@@ -72,6 +82,7 @@ void SheetView::show_selection() {
     }
   }
   c_.sheet->set_selection(std::move(areas), band_);
+  emit selection_changed(!selection_.empty());
 }
 
 void SheetView::select_band(const QRectF& band, bool drawing) {
@@ -87,17 +98,21 @@ void SheetView::select_word_at(QPointF pos) {
     return;
   }
   const TextPiece word = word_piece(t.texts()[static_cast<size_t>(i)], pos);
-  set_selection(word.length > 0 ? std::vector<TextPiece>{word} : std::vector<TextPiece>{}, true);
+  set_selection(word.length > 0 ? std::vector<TextPiece>{word} : std::vector<TextPiece>{}, true,
+                true);
 }
 
 // The word of t under pos: its characters between white space, measured in
 // the item's font from the text's start.
-TextPiece SheetView::word_piece(const SheetText& t, QPointF pos) {
+double SheetView::text_edge(const SheetText& t, int chars) {
+  if (chars <= 0) return 0;
   apply_item_font(report_.item(t.item), placed_zoom_, sheet_);
-  auto edge = [&](int chars) {
-    const std::string prefix = t.text.left(chars).toStdString();
-    return sheet_.to_twips_x(sheet_.text_width(prefix)) / sheet_.twips_per_pixel();
-  };
+  const std::string prefix = t.text.left(chars).toStdString();
+  return sheet_.to_twips_x(sheet_.text_width(prefix)) / sheet_.twips_per_pixel();
+}
+
+TextPiece SheetView::word_piece(const SheetText& t, QPointF pos) {
+  auto edge = [&](int chars) { return text_edge(t, chars); };
   const int n = static_cast<int>(t.text.size());
   const double width = t.area.width() > 0 ? t.area.width() : 1;
   for (int start = 0; start < n;) {
@@ -127,8 +142,13 @@ void SheetView::clear_selection() {
 
 bool SheetView::copy_selection() {
   if (selection_.empty()) return false;
-  QGuiApplication::clipboard()->setText(selected_text());
+  QGuiApplication::clipboard()->setText(copied_text());
   return true;
+}
+
+void SheetView::copy_page() {
+  const QString text = page_text().text();
+  QGuiApplication::clipboard()->setText(text.isEmpty() ? text : text + QLatin1Char('\n'));
 }
 
 void SheetView::forget_selection() {

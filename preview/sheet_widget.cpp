@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "output/qt/qt_sheet_surface.h"
 #include "preview/sheet_accessible.h"
@@ -31,6 +32,15 @@ void SheetWidget::set_selection(std::vector<QRectF> areas, const QRectF& band) {
   band_ = band;
   update();
   tell_selection_changed();
+}
+
+QRectF SheetWidget::character_area(int i, int n) const {
+  const PageText* t = page_text();
+  if (!t || i < 0 || i >= static_cast<int>(t->texts().size())) return {};
+  const QRectF& area = t->texts()[static_cast<size_t>(i)].area;
+  if (!edge_) return area;
+  const double left = edge_(i, n), right = edge_(i, n + 1);
+  return QRectF(area.left() + left, area.top(), std::max(0.0, right - left), area.height());
 }
 
 void SheetWidget::tell_page_changed() {

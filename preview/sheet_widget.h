@@ -39,13 +39,19 @@ class SheetWidget : public QWidget {
 
   // Where the sheet's accessible object finds the page's texts and the
   // selection among them.
+  // edge(i, n): where the first n characters of text i end, in pixels from
+  // the text's left edge.
   using PageTextSource = std::function<const PageText&()>;
   using SelectionSource = std::function<std::vector<TextPiece>()>;
-  void set_text_source(PageTextSource text, SelectionSource selection) {
+  using EdgeSource = std::function<double(int, int)>;
+  void set_text_source(PageTextSource text, SelectionSource selection, EdgeSource edge) {
     text_ = std::move(text);
     selection_ = std::move(selection);
+    edge_ = std::move(edge);
   }
   const PageText* page_text() const { return text_ ? &text_() : nullptr; }
+  // The place of character n of text i on the sheet (logical pixels).
+  QRectF character_area(int i, int n) const;
   std::vector<TextPiece> selection() const {
     return selection_ ? selection_() : std::vector<TextPiece>{};
   }
@@ -90,6 +96,7 @@ class SheetWidget : public QWidget {
   std::vector<QRectF> selected_;
   QRectF band_;
   PageTextSource text_;
+  EdgeSource edge_;
   SelectionSource selection_;
   QString told_text_;  // the page's text as screen readers were last told it
 };

@@ -4,9 +4,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "output/sheet_renderer.h"
+#include "preview/thumbnail_accessible.h"
 
 namespace vurna {
 
@@ -21,6 +23,7 @@ const QColor kHighlight(0x30, 0x60, 0xC0);
 
 ThumbnailPanel::ThumbnailPanel(const Report& report, QWidget* parent)
     : QAbstractScrollArea(parent), report_(report) {
+  install_thumbnail_accessibility();
   cache_.setMaxCost(static_cast<qsizetype>(kCacheBytes >> 10));
   setFocusPolicy(Qt::NoFocus);  // the sheet keeps the keys
   setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -177,6 +180,21 @@ QImage ThumbnailPanel::draw(int32_t p, const Rows& r) {
   surface_.set_scale(1, 1, report_.page_width(), report_.page_height());
   PVW_printpag(report_, p, divisor, surface_);
   return surface_.image().copy();
+}
+
+void ThumbnailPanel::wheelEvent(QWheelEvent* event) {
+  QAbstractScrollArea::wheelEvent(event);
+  event->accept();
+}
+
+// The wheel over the panel's scroll bar comes here once the bar is at its
+// end: the panel keeps it too.
+bool ThumbnailPanel::event(QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    event->accept();
+    return true;
+  }
+  return QAbstractScrollArea::event(event);
 }
 
 void ThumbnailPanel::mousePressEvent(QMouseEvent* event) {

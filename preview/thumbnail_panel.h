@@ -31,6 +31,7 @@ class ThumbnailPanel : public QAbstractScrollArea {
   // The page shown on the sheet: highlighted, and scrolled into view.
   void set_current(int32_t page);
   int32_t current() const { return current_; }
+  int32_t page_count() const { return report_.page_count(); }
   // The report changed: the thumbnails drawn no longer hold.
   void report_changed();
 
@@ -53,6 +54,10 @@ class ThumbnailPanel : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The wheel scrolls the panel only: at its top or foot it goes no further,
+  // nor on to the sheet.
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   struct Rows {

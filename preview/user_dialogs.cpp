@@ -30,6 +30,7 @@ FileChoice run_file_dialog(QWidget* parent, const FileDialogSettings& settings, 
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // The window asks about overwriting in its own words.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!settings.file_name.isEmpty()) dialog.selectFile(settings.file_name);
   FileChoice choice;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return choice;
   choice.kind = FileChoice::Accepted;

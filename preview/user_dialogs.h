@@ -21,6 +21,7 @@ struct FileDialogSettings {
   QString filter;          // "Report Files (*.VRN)|*.VRN|All Files (*.*)|*.*"
   QString default_suffix;  // "VRN"
   QString directory;       // the folder it opens in
+  QString file_name;       // the name it offers (Save: the report's file), or ""
 };
 
 class UserDialogs {

@@ -1,6 +1,11 @@
 // The window's keys on a real window: go to page, zoom steps and fitted
 // views, scrolling, Space across pages, closing; and the double-click.
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -8,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "preview/zoom_steps.h"
 #include "tests/support/preview_fixture.h"
@@ -285,6 +291,60 @@ TEST_F(KeysTest, ADoubleClickDoesNotZoom) {
     QTest::qWait(QApplication::doubleClickInterval() + 600);
     EXPECT_EQ(window->view().zoomed_in(), before);
   }
+}
+
+// The keys of the KEYS section of vurna(1), as its table's first column
+// names them ("Ctrl+plus (Ctrl+=), Ctrl+minus" names three).
+QStringList manual_keys() {
+  QFile page(QStringLiteral(VURNA_MANUAL_DIR "/vurna.1.scd"));
+  EXPECT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(page.readAll());
+  const qsizetype from = text.indexOf(QStringLiteral("\n# KEYS\n"));
+  const qsizetype to = text.indexOf(QStringLiteral("\n# "), from + 1);
+  QStringList keys;
+  for (const QString& line : text.mid(from, to - from).split(QLatin1Char('\n'))) {
+    if (!line.startsWith(QStringLiteral("|  "))) continue;
+    for (const QString& k : line.mid(3).split(QRegularExpression(QStringLiteral("[,()]")), Qt::SkipEmptyParts))
+      if (!k.trimmed().contains(QLatin1Char(' ')) || k.trimmed().startsWith(QStringLiteral("Page ")))
+        keys << k.trimmed();  // not a remark such as "find bar closed"
+  }
+  return keys;
+}
+
+// A key as the manual writes it.
+QString manual_name(const QKeySequence& k) {
+  QString s = k.toString(QKeySequence::PortableText);
+  s.replace(QStringLiteral("PgDown"), QStringLiteral("Page Down"));
+  s.replace(QStringLiteral("PgUp"), QStringLiteral("Page Up"));
+  s.replace(QStringLiteral("Esc"), QStringLiteral("Escape"));
+  if (s.endsWith(QStringLiteral("++"))) s.replace(s.size() - 1, 1, QStringLiteral("plus"));
+  if (s.endsWith(QStringLiteral("+-"))) s.replace(s.size() - 1, 1, QStringLiteral("minus"));
+  return s;
+}
+
+TEST_F(KeysTest, TheWindowsKeysAreTheManualsKeys) {
+  open_pages(2);
+  const QStringList manual = manual_keys();
+  ASSERT_GT(manual.size(), 20);
+  QStringList bound;
+  // Every command of the menus with keys has one the manual names.
+  for (const char* menu : {"m_file", "m_edit", "m_view"}) {
+    for (QAction* a : child<QMenu>(menu)->actions()) {
+      if (a->shortcuts().isEmpty()) continue;
+      QStringList names;
+      for (const QKeySequence& k : a->shortcuts()) names << manual_name(k);
+      bound << names;
+      const bool named = std::any_of(names.begin(), names.end(),
+                                     [&](const QString& n) { return manual.contains(n); });
+      EXPECT_TRUE(named) << a->objectName().toStdString() << ": " << names.join(u' ').toStdString();
+    }
+  }
+  for (QShortcut* s : window->findChildren<QShortcut*>()) bound << manual_name(s->key());
+  // Every key the manual names does something: a command, a window key, or
+  // one a control takes itself (the find field's Enter, the focus's Tab).
+  bound << QStringLiteral("Enter") << QStringLiteral("Shift+Enter") << QStringLiteral("Tab")
+        << QStringLiteral("Shift+Tab");
+  for (const QString& k : manual) EXPECT_TRUE(bound.contains(k)) << k.toStdString();
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(SheetTextTest, ShiftDragSelectsTheTextsItTouchesAndCtrlCCopiesThem) {
   EXPECT_EQ(sheet()->selected_areas().size(), 4U);
   EXPECT_EQ(window->view().selected_text(), QStringLiteral("Widget A\t1234.56\nTotal due\t2469.12"));
   key(Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(clipboard(), QStringLiteral("Widget A\t1234.56\nTotal due\t2469.12"));
+  EXPECT_EQ(clipboard(), QStringLiteral("Widget A\t1234.56\nTotal due\t2469.12\n"));
   EXPECT_EQ(window->view().zoomed_in(), zoomed) << "selecting is no click";
   EXPECT_EQ(vbar()->value(), 1) << "nor a drag that moves the sheet";
 
@@ -181,7 +181,7 @@ TEST_F(SheetTextTest, CtrlASelectsThePageAndEscapeOrTurningThePageEndsIt) {
   key(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(sheet()->selected_areas().size(), 7U);
   key(Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(clipboard(), kPageOne);
+  EXPECT_EQ(clipboard(), kPageOne + QLatin1Char('\n')) << "the last row ends with a line feed too";
   key(Qt::Key_Escape);
   EXPECT_TRUE(sheet()->selected_areas().empty());
   QGuiApplication::clipboard()->clear();
@@ -209,10 +209,22 @@ TEST_F(SheetTextTest, ScreenReadersReadThePageTextAndTheSelection) {
   EXPECT_EQ(text->selectionCount(), 0);
   const int amount = kPageOne.indexOf(QStringLiteral("1234.56"));
   EXPECT_EQ(text->text(amount, amount + 7), QStringLiteral("1234.56"));
-  // The place of a character is that of its text on the screen.
-  const QRect amount_rect = text->characterRect(amount);
-  EXPECT_TRUE(amount_rect.contains(sheet()->mapToGlobal(area_of(QStringLiteral("1234.56")).center().toPoint())));
-  EXPECT_EQ(text->offsetAtPoint(amount_rect.center()), amount);
+  // Every character has its own place on the screen, one after another
+  // across its text, and the character under a point is that one.
+  const QRectF amount_area = area_of(QStringLiteral("1234.56"));
+  const QRect whole(sheet()->mapToGlobal(amount_area.topLeft().toPoint()), amount_area.size().toSize());
+  int last_left = whole.left() - 2;
+  for (int k = 0; k < 7; ++k) {
+    SCOPED_TRACE(k);
+    const QRect r = text->characterRect(amount + k);
+    EXPECT_GT(r.width(), 0);
+    EXPECT_LT(r.width(), whole.width() / 3) << "one character, not its whole text";
+    EXPECT_GT(r.left(), last_left);
+    EXPECT_GE(r.left(), whole.left() - 1);
+    EXPECT_LE(r.right(), whole.right() + 1);
+    last_left = r.left();
+    EXPECT_EQ(text->offsetAtPoint(r.center()), amount + k);
+  }
 
   const QRectF heading = area_of(QStringLiteral("INVOICE INV-2024/0017"));
   QTest::mouseDClick(screen_window(), Qt::LeftButton, Qt::NoModifier,

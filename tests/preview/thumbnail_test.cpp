@@ -1,6 +1,7 @@
 // The thumbnail panel on a real window: F9 and the View menu show and hide
 // it, thumbnails are drawn lazily (those in view, between events), the page
 // shown is highlighted and kept in view, and a click turns the page.
+#include <QAccessible>
 #include <QAction>
 #include <QFrame>
 #include <QScrollBar>
@@ -133,6 +134,35 @@ TEST_F(ThumbnailTest, AReportReadAgainIsDrawnAfresh) {
   EXPECT_EQ(window->report().page_count(), 1);
   EXPECT_NE(panel()->viewport()->grab(panel()->thumbnail_rect(1)).toImage(), before);
   EXPECT_FALSE(panel()->drawn(2));
+}
+
+TEST_F(ThumbnailTest, ScreenReadersFindThePagesAsAList) {
+  open_pages(40);
+  QTest::keyClick(window, Qt::Key_F9);
+  window->view().go_to_page(7);
+  QTest::qWait(1000);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(panel());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  ASSERT_EQ(list->childCount(), 40);
+  for (const int page : {1, 7, 40}) {
+    SCOPED_TRACE(page);
+    QAccessibleInterface* item = list->child(page - 1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Page %1").arg(page));
+    EXPECT_EQ(item->parent(), list);
+    EXPECT_EQ(list->indexOfChild(item), page - 1);
+    EXPECT_EQ(item->state().selected, page == 7) << "the page on show";
+    EXPECT_EQ(list->child(page - 1), item) << "the same item when asked again";
+  }
+  // Where page 7's thumbnail stands on the screen, and the item there.
+  QAccessibleInterface* seventh = list->child(6);
+  const QRect r = panel()->thumbnail_rect(7);
+  EXPECT_EQ(seventh->rect(), QRect(panel()->viewport()->mapToGlobal(r.topLeft()), r.size()));
+  EXPECT_FALSE(seventh->state().offscreen);
+  EXPECT_EQ(list->childAt(seventh->rect().center().x(), seventh->rect().center().y()), seventh);
+  EXPECT_TRUE(list->child(39)->state().offscreen);
 }
 
 }  // namespace
