@@ -24,6 +24,8 @@ void Content::clear() {
   size_ = -1;
   line_width_ = 1;
   round_ends_ = false;
+  slanted_ = false;
+  render_ = 0;
 }
 
 void Content::number(double v) {
@@ -37,13 +39,46 @@ void Content::end_text() {
   in_text_ = false;
 }
 
-void Content::text(int font, double size, double x, double y, const Glyph* glyphs, size_t count) {
+void Content::apply_look(const TextLook& look, double size, double x, double y) {
+  const bool stroke = look.stroke > 0;
+  if (stroke) {
+    const double w = look.stroke * size;
+    if (w != line_width_) {
+      number(w);
+      out_ += "w\n";
+      line_width_ = w;
+    }
+  }
+  const int render = look.hidden ? 3 : stroke ? 2 : 0;
+  if (render != render_) {
+    out_ += std::to_string(render);
+    out_ += " Tr\n";
+    render_ = render;
+  }
+  if (!look.slant && !slanted_) return;
+  // A slanted run is placed by the whole text matrix; the run after it
+  // starts from an upright one.
+  const double rx = std::round(x * 1000) / 1000, ry = std::round(y * 1000) / 1000;
+  out_ += "1 0 ";
+  number(look.slant ? kSlant : 0);
+  out_ += "1 ";
+  number(rx);
+  number(ry);
+  out_ += "Tm\n";
+  tx_ = rx;
+  ty_ = ry;
+  slanted_ = look.slant;
+}
+
+void Content::text(int font, double size, double x, double y, const Glyph* glyphs, size_t count,
+                   const TextLook& look) {
   if (count == 0) return;
   if (!in_text_) {
     out_ += "BT\n";
     in_text_ = true;
     tx_ = ty_ = 0;
     font_ = -1;  // a text object starts without a font
+    slanted_ = false;  // nor a text matrix
   }
   if (font != font_ || size != size_) {
     out_ += "/F";
@@ -54,22 +89,27 @@ void Content::text(int font, double size, double x, double y, const Glyph* glyph
     font_ = font;
     size_ = size;
   }
-  // Moves are taken between the positions as written, so that rounding
-  // does not add up from run to run.
-  const double rx = std::round(x * 1000) / 1000, ry = std::round(y * 1000) / 1000;
-  number(rx - tx_);
-  number(ry - ty_);
-  out_ += "Td\n<";
-  tx_ = rx;
-  ty_ = ry;
+  const bool placed = look.slant || slanted_;
+  apply_look(look, size, x, y);
+  if (placed) {
+    out_ += '<';
+  } else {
+    // Moves are taken between the positions as written, so that rounding
+    // does not add up from run to run.
+    const double rx = std::round(x * 1000) / 1000, ry = std::round(y * 1000) / 1000;
+    number(rx - tx_);
+    number(ry - ty_);
+    out_ += "Td\n<";
+    tx_ = rx;
+    ty_ = ry;
+  }
   static constexpr char kHex[] = "0123456789ABCDEF";
   Font& f = *fonts_[static_cast<size_t>(font)];
   const size_t at = out_.size();
   out_.resize(at + 4 * count);
   char* p = out_.data() + at;
   for (size_t i = 0; i < count; ++i) {
-    const uint16_t id = glyphs[i].id;
-    f.use(glyphs[i]);
+    const uint16_t id = f.use(glyphs[i]);
     p[0] = kHex[id >> 12];
     p[1] = kHex[(id >> 8) & 15];
     p[2] = kHex[(id >> 4) & 15];
@@ -127,6 +167,48 @@ void Content::image(int image, const Rect& place, const Rect& clip) {
   out_ += "cm /Im";
   out_ += std::to_string(image + 1);
   out_ += " Do Q\n";
+}
+
+void Content::fill_path(const std::vector<PathPiece>& pieces) {
+  if (pieces.empty()) return;
+  end_text();
+  for (const PathPiece& p : pieces) {
+    const int points = p.kind == PathPiece::Curve ? 3 : 1;
+    for (int i = 0; i < points; ++i) {
+      number(p.x[i]);
+      number(p.y[i]);
+    }
+    out_ += p.kind == PathPiece::Move ? "m\n" : p.kind == PathPiece::Line ? "l\n" : "c\n";
+  }
+  out_ += "f\n";
+}
+
+void Content::filled_box(double x, double y, double w, double h) {
+  begin_path();
+  rect(x, y, w, h, "re B\n");
+}
+
+void Content::begin_group(const Rect& clip) {
+  end_text();
+  saved_ = {line_width_, round_ends_, render_};
+  out_ += "q ";
+  rect(clip.x, clip.y, clip.w, clip.h, "re W n\n");
+}
+
+void Content::end_group() {
+  end_text();
+  out_ += "Q\n";
+  line_width_ = saved_.line_width;
+  round_ends_ = saved_.round_ends;
+  render_ = saved_.render;
+}
+
+void Content::set_colors(Rgb fill, Rgb stroke) {
+  end_text();
+  for (const double v : {fill.r, fill.g, fill.b}) number(v);
+  out_ += "rg ";
+  for (const double v : {stroke.r, stroke.g, stroke.b}) number(v);
+  out_ += "RG\n";
 }
 
 void Content::rect(double x, double y, double w, double h, const char* paint) {

@@ -6,10 +6,11 @@
 // QtGlyphLayout, so that text, lines and boxes land where the Qt printer
 // puts them. Pictures are read by the same PictureLoader rules (the page's
 // budgets, the problems noted) and drawn where and as large as the Qt
-// printer draws them, each embedded once (PdfPictureTable). What it cannot
-// draw (a picture's frame that says why it is missing, text the text
-// engine must shape, fonts without TrueType outlines, text above 1000
-// points) is found by pdf_writer_refusal() (pdf_report_scan.h) before a
+// printer draws them, each embedded once (PdfPictureTable), or the frame
+// that says why one cannot be drawn. Fonts go in as subsets of their
+// TrueType or CFF outlines; a style the font lacks is made as the sheet
+// makes it (slanted, emboldened). What it cannot draw (text the text engine
+// must shape) is found by pdf_writer_refusal() (pdf_report_scan.h) before a
 // report is printed; such a report goes to QtPrinterDevice instead.
 //
 // A file appears only when every byte of it reached the disk (see
@@ -26,10 +27,12 @@
 #include <string>
 #include <vector>
 
+#include "output/pdf/pdf_content.h"
 #include "output/printer_device.h"
 #include "output/qt/cups_queue.h"
 #include "output/qt/pdf_font_table.h"
 #include "output/qt/pdf_picture_table.h"
+#include "output/qt/qt_picture.h"
 #include "output/qt/qt_picture_cache.h"
 #include "output/scale_map.h"
 
@@ -38,7 +41,6 @@ namespace vurna {
 class OutputFile;
 namespace pdf {
 class Writer;
-class Content;
 using Sink = std::function<bool(const char* data, size_t size)>;
 }  // namespace pdf
 
@@ -118,6 +120,14 @@ class PdfPrinterDevice : public PrinterDevice {
     double left, top, right, bottom;
   };
   Bounds bounds() const;
+  // The outlines of glyphs_ first to last from x on the baseline, filled;
+  // false when the font gives none.
+  bool draw_outlines(pdf::Content& content, PdfFont& font, double x, double baseline, size_t first,
+                     size_t last);
+  // A rectangle of dots in PDF points.
+  pdf::Content::Rect rect_pt(const Bounds& b) const;
+  void paint_frame(pdf::Content& content, const QtPicture::Frame& frame, const Bounds& place,
+                   const Bounds& visible);
   void begin_document();
   // Where the bytes go: the file, or the job's unnamed file; false with
   // error_ set when neither could be opened.

@@ -1,7 +1,6 @@
 #include "output/qt/pdf_report_scan.h"
 
 #include "output/qt/pdf_font_table.h"
-#include "output/qt/qt_picture.h"
 #include "report/report.h"
 
 namespace vurna {
@@ -31,8 +30,6 @@ const std::string_view* drawn_text(const ReportItem& item) {
 
 std::string pdf_writer_refusal(const Report& report, const std::function<bool()>& go_on) {
   PdfFontTable fonts;
-  PictureLoader pictures;  // read as the printer reads them, page by page
-  int32_t page = 0;
   std::vector<pdf::Glyph> glyphs;
   const int32_t count = report.item_count();
   for (int32_t i = 1; i <= count; ++i) {
@@ -40,15 +37,6 @@ std::string pdf_writer_refusal(const Report& report, const std::function<bool()>
     const ReportItem item = report.item(i);
     // Spelled out only for a refusal: this runs for every item.
     const auto where = [&] { return "item " + std::to_string(i) + " (" + std::string(item.kind_text()) + ")"; };
-    if (item.kind == ItemKind::Picture) {
-      if (item.page != page) pictures.start_drawing();
-      page = item.page;
-      const std::unique_ptr<Picture> picture = pictures.load(std::string(item.arg1), 1);
-      const auto* qt = dynamic_cast<const QtPicture*>(picture.get());
-      if (picture && (qt == nullptr || qt->decoded() == nullptr))
-        return where() + " is a picture that cannot be drawn (a frame says why)";
-      continue;
-    }
     const std::string_view* text = drawn_text(item);
     if (text == nullptr || text->empty()) continue;
     fonts.set_name(item.font_name);
@@ -57,11 +45,11 @@ std::string pdf_writer_refusal(const Report& report, const std::function<bool()>
     fonts.set_italic(item.italic);
     fonts.set_underline(item.underline);
     PdfFont& font = fonts.current();
-    if (font.state().points() > kOutlineAbovePoints)
-      return where() + " is text above " + std::to_string(int(kOutlineAbovePoints)) + " points";
+    // Fonts of TrueType or CFF outlines are the writer's; a font file of
+    // neither (a Type 1 file) is not.
     if (!font.embeddable())
       return where() + " uses the font '" + std::string(item.font_name) +
-             "', which has no TrueType outlines for its style";
+             "', which has neither TrueType nor CFF outlines";
     if (!font.glyphs(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())), glyphs))
       return where() + " holds characters that need the text engine";
   }

@@ -10,11 +10,10 @@ namespace vurna {
 class Report;
 
 // Why the PDF writer cannot print the report, in words; empty when it can.
-// Every item is looked at: a picture that cannot be drawn (the Qt printer
-// draws its frame with the reason), text that the glyph layout cannot
-// place (characters the text engine must shape), a font the writer cannot
-// embed, or text so large that the Qt printer draws it as outlines, sends
-// the report to the Qt printer. A long report takes a while: go_on, when
+// Every text is looked at: text that the glyph layout cannot place
+// (characters the text engine must shape) or a font file the writer cannot
+// embed (neither TrueType nor CFF outlines) sends the report to the Qt
+// printer. A long report takes a while: go_on, when
 // given, is asked every few thousand items, and false stops the check
 // with a refusal that says so.
 std::string pdf_writer_refusal(const Report& report, const std::function<bool()>& go_on = {});
