@@ -228,14 +228,13 @@ bool PdfPrinterDevice::draw_outlines(pdf::Content& content, PdfFont& font, doubl
   const QRawFont raw = QRawFont::fromFont(state.font());
   if (!raw.isValid()) return false;
   const double k = state.scale_for(kDpi), dots = state.points() / 1000 / kPointsPerDot;
-  const double slant = font.look().slant ? pdf::kSlant : 0;
   std::vector<pdf::PathPiece> pieces;
   for (size_t i = first; i < last; ++i) {
     const QPainterPath path = raw.pathForGlyph(glyphs_[i].id);
     // From the font's pixels at the reference size, y down from the
-    // baseline, to points on the page.
+    // baseline, to points on the page; a made-up slant is in the outline.
     const auto at = [&](const QPointF& p, double& px, double& py) {
-      px = pt_x(x + (p.x() - slant * p.y()) * k);
+      px = pt_x(x + p.x() * k);
       py = pt_y(baseline + p.y() * k);
     };
     for (int e = 0; e < path.elementCount(); ++e) {

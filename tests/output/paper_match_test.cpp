@@ -259,6 +259,9 @@ TEST(PaperMatch, FontsStylesSizesAndPicturesOfEveryKindComeFromVurnasWriterAsOnT
   // lies below the page, where text extraction does not look.
   cases.push_back({"2000 points", {"SETPAGE(80,60,VERTICAL)", "GOTOXY(1,1)", "SETFONTSIZE(2000)",
                                    "PRINT(W)"}, "", {1.0}});
+  cases.push_back({"made up italic at 1100 points",
+                   {"SETPAGE(80,60,VERTICAL)", "GOTOXY(1,1)", "SETFONTNAME(DejaVu Math TeX Gyre)",
+                    "SETFONTITALIC(ON)", "SETFONTSIZE(1100)", "PRINT(H)"}, "", {1.0}});
   auto with = [](std::string picture) {
     return std::vector<std::string>{"SETPAGE(80,60,VERTICAL)", "GOTOXY(5,5)", std::move(picture)};
   };
