@@ -25,6 +25,9 @@ void Content::clear() {
   size_ = -1;
   line_width_ = 1;
   round_ends_ = false;
+  slanted_ = false;
+  matrix_set_ = false;
+  render_ = 0;
 }
 
 void Content::number(double v) {
@@ -45,6 +48,7 @@ void Content::begin_text() {
   in_text_ = true;
   tx_ = ty_ = 0;
   font_ = -1;  // a text object starts without a font
+  slanted_ = matrix_set_ = false;  // and upright
 }
 
 void Content::set_font(int font, double size) {
@@ -62,11 +66,45 @@ void Content::move_to(double x, double y) {
   // Moves are taken between the positions as written, so that rounding
   // does not add up from run to run.
   const double rx = std::round(x * 1000) / 1000, ry = std::round(y * 1000) / 1000;
-  number(rx - tx_);
-  number(ry - ty_);
-  out_ += "Td\n";
+  if (slanted_ || matrix_set_) {
+    // A move within a slanted matrix would slant too: the line is placed
+    // by the whole matrix, and so is the first upright one after it.
+    out_ += "1 0 ";
+    number(slanted_ ? kSlant : 0);
+    out_ += "1 ";
+    number(rx);
+    number(ry);
+    out_ += "Tm\n";
+    matrix_set_ = slanted_;
+  } else {
+    number(rx - tx_);
+    number(ry - ty_);
+    out_ += "Td\n";
+  }
   tx_ = rx;
   ty_ = ry;
+}
+
+void Content::apply_look(const TextLook& look, double size) {
+  const bool stroke = look.stroke > 0;
+  if (stroke) {
+    const double w = look.stroke * size;
+    if (w != line_width_) {
+      number(w);
+      out_ += "w\n";
+      line_width_ = w;
+    }
+  }
+  const int render = look.hidden ? 3 : stroke ? 2 : 0;
+  if (render != render_) {
+    out_ += std::to_string(render);
+    out_ += " Tr\n";
+    render_ = render;
+  }
+  if (look.slant != slanted_) {
+    matrix_set_ = matrix_set_ || slanted_;
+    slanted_ = look.slant;
+  }
 }
 
 namespace {
@@ -81,10 +119,12 @@ void append_hex(std::string& out, uint16_t v) {
 
 }  // namespace
 
-void Content::text(int font, double size, double x, double y, const Glyph* glyphs, size_t count) {
+void Content::text(int font, double size, double x, double y, const Glyph* glyphs, size_t count,
+                   const TextLook& look) {
   if (count == 0) return;
   begin_text();
   set_font(font, size);
+  apply_look(look, size);
   move_to(x, y);
   out_ += '<';
   Font& f = *fonts_[static_cast<size_t>(font)];
@@ -92,8 +132,7 @@ void Content::text(int font, double size, double x, double y, const Glyph* glyph
   out_.resize(at + 4 * count);
   char* p = out_.data() + at;
   for (size_t i = 0; i < count; ++i) {
-    const uint16_t id = glyphs[i].id;
-    f.use(glyphs[i]);
+    const uint16_t id = f.use(glyphs[i]);
     p[0] = kHexDigits[id >> 12];
     p[1] = kHexDigits[(id >> 8) & 15];
     p[2] = kHexDigits[(id >> 4) & 15];
@@ -103,10 +142,12 @@ void Content::text(int font, double size, double x, double y, const Glyph* glyph
   out_ += "> Tj\n";
 }
 
-void Content::placed_text(int font, double size, const PlacedGlyph* glyphs, size_t count) {
+void Content::placed_text(int font, double size, const PlacedGlyph* glyphs, size_t count,
+                          const TextLook& look) {
   if (count == 0 || !(size > 0)) return;
   begin_text();
   set_font(font, size);
+  apply_look(look, size);
   Font& f = *fonts_[static_cast<size_t>(font)];
   // Within one baseline a glyph that stands away from where the pen is
   // goes there by a TJ adjustment (thousandths of the size, to the left);
@@ -115,7 +156,7 @@ void Content::placed_text(int font, double size, const PlacedGlyph* glyphs, size
   double pen = 0, line_y = 0;
   for (size_t i = 0; i < count; ++i) {
     const PlacedGlyph& g = glyphs[i];
-    f.use(g.glyph);
+    const uint16_t id = f.use(g.glyph);
     if (!open || std::abs(g.y - line_y) > 0.0005) {
       if (open) out_ += "] TJ\n";
       move_to(g.x, g.y);
@@ -130,7 +171,7 @@ void Content::placed_text(int font, double size, const PlacedGlyph* glyphs, size
       pen = g.x;
     }
     out_ += '<';
-    append_hex(out_, g.glyph.id);
+    append_hex(out_, id);
     out_ += '>';
     pen += g.glyph.width * size / 1000;
   }
@@ -200,6 +241,48 @@ void Content::image(int image, const Rect& place, const Rect& clip) {
   out_ += "cm /Im";
   out_ += std::to_string(image + 1);
   out_ += " Do Q\n";
+}
+
+void Content::fill_path(const std::vector<PathPiece>& pieces) {
+  if (pieces.empty()) return;
+  end_text();
+  for (const PathPiece& p : pieces) {
+    const int points = p.kind == PathPiece::Curve ? 3 : 1;
+    for (int i = 0; i < points; ++i) {
+      number(p.x[i]);
+      number(p.y[i]);
+    }
+    out_ += p.kind == PathPiece::Move ? "m\n" : p.kind == PathPiece::Line ? "l\n" : "c\n";
+  }
+  out_ += "f\n";
+}
+
+void Content::filled_box(double x, double y, double w, double h) {
+  begin_path();
+  rect(x, y, w, h, "re B\n");
+}
+
+void Content::begin_group(const Rect& clip) {
+  end_text();
+  saved_ = {line_width_, round_ends_, render_};
+  out_ += "q ";
+  rect(clip.x, clip.y, clip.w, clip.h, "re W n\n");
+}
+
+void Content::end_group() {
+  end_text();
+  out_ += "Q\n";
+  line_width_ = saved_.line_width;
+  round_ends_ = saved_.round_ends;
+  render_ = saved_.render;
+}
+
+void Content::set_colors(Rgb fill, Rgb stroke) {
+  end_text();
+  for (const double v : {fill.r, fill.g, fill.b}) number(v);
+  out_ += "rg ";
+  for (const double v : {stroke.r, stroke.g, stroke.b}) number(v);
+  out_ += "RG\n";
 }
 
 void Content::rect(double x, double y, double w, double h, const char* paint) {

@@ -65,15 +65,54 @@ const std::string* FontSource::table(uint32_t tag) const {
   return nullptr;
 }
 
-bool FontSource::usable() const {
-  for (const uint32_t t : {table_tag("head"), table_tag("hhea"), table_tag("maxp"),
-                           table_tag("hmtx"), table_tag("loca"), table_tag("glyf")})
-    if (table(t) == nullptr) return false;
+Outlines FontSource::outlines() const {
+  for (const uint32_t t : {table_tag("head"), table_tag("hhea"), table_tag("maxp"), table_tag("hmtx")})
+    if (table(t) == nullptr) return Outlines::None;
   const std::string* head = table(table_tag("head"));
-  return head->size() >= 54 && be16(*head, 18) != 0;
+  if (head->size() < 54 || be16(*head, 18) == 0) return Outlines::None;
+  if (table(table_tag("loca")) != nullptr && table(table_tag("glyf")) != nullptr) return Outlines::TrueType;
+  return table(table_tag("CFF ")) != nullptr ? Outlines::Cff : Outlines::None;
 }
 
-Font::Font(FontSource source) : source_(std::move(source)) {}
+bool read_font_tables(const std::string& file, FontSource& out) {
+  const auto be32 = [&](size_t at) { return (uint32_t{be16(file, at)} << 16) | be16(file, at + 2); };
+  const uint32_t version = be32(0);
+  if (file.size() < 12 || (version != 0x00010000u && version != table_tag("OTTO") && version != table_tag("true")))
+    return false;
+  const size_t count = be16(file, 4);
+  for (size_t i = 0; i < count && 12 + 16 * i + 16 <= file.size(); ++i) {
+    const size_t at = 12 + 16 * i;
+    const uint32_t tag = be32(at), offset = be32(at + 8), length = be32(at + 12);
+    if (offset > file.size() || length > file.size() - offset) return false;
+    for (const uint32_t wanted : kFontTables)
+      if (tag == wanted) out.tables.emplace_back(tag, file.substr(offset, length));
+  }
+  return true;
+}
+
+Font::Font(FontSource source) : source_(std::move(source)), outlines_(source_.outlines()) {
+  if (source_.by_unicode) {
+    hb_face_t* face = face_of(source_);
+    cmap_ = hb_font_create(face);
+    hb_face_destroy(face);
+  }
+}
+
+Font::~Font() {
+  if (cmap_ != nullptr) hb_font_destroy(cmap_);
+}
+
+uint16_t Font::found_again(const Glyph& g) {
+  if (g.id >= found_.size()) found_.resize(g.id + 1u, -1);
+  int32_t& id = found_[g.id];
+  if (id < 0) {
+    hb_codepoint_t glyph = 0;
+    id = g.unicode != 0 && hb_font_get_nominal_glyph(cmap_, g.unicode, &glyph) && glyph <= 0xFFFF
+             ? static_cast<int32_t>(glyph)
+             : 0;
+  }
+  return static_cast<uint16_t>(id);
+}
 
 bool Font::used() const {
   for (const Used& u : used_)
@@ -151,7 +190,12 @@ std::string Font::descriptor(int font_file) const {
          " /FontBBox [" + units(head_i16(head, 36)) + " " + units(head_i16(head, 38)) + " " +
          units(head_i16(head, 40)) + " " + units(head_i16(head, 42)) + "] /ItalicAngle " + italic +
          " /Ascent " + units(ascent) + " /Descent " + units(descent) + " /CapHeight " +
-         units(cap_height) + " /StemV 80 /FontFile2 " + std::to_string(font_file) + " 0 R >>";
+         units(cap_height) + " /StemV 80 " + (cff() ? "/FontFile3 " : "/FontFile2 ") +
+         std::to_string(font_file) + " 0 R >>";
+}
+
+std::string Font::file_entries(size_t size) const {
+  return cff() ? " /Subtype /OpenType" : " /Length1 " + std::to_string(size);
 }
 
 std::string Font::cid_font(int descriptor) const {
@@ -170,10 +214,13 @@ std::string Font::cid_font(int descriptor) const {
     w.back() = ']';
     w += '\n';
   }
-  return "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + subset_name() +
+  // CFF outlines are chosen by CID, which the subset keeps equal to the
+  // glyph id; TrueType's through the map.
+  return std::string("<< /Type /Font /Subtype /") + (cff() ? "CIDFontType0" : "CIDFontType2") +
+         " /BaseFont /" + subset_name() +
          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-         " /FontDescriptor " + std::to_string(descriptor) + " 0 R /CIDToGIDMap /Identity /W [\n" +
-         w + "] >>";
+         " /FontDescriptor " + std::to_string(descriptor) + " 0 R" +
+         (cff() ? "" : " /CIDToGIDMap /Identity") + " /W [\n" + w + "] >>";
 }
 
 std::string Font::type0(int cid_font, int to_unicode) const {

@@ -152,7 +152,8 @@ void Writer::write_fonts() {
     }
     const int file = new_object(), descriptor = new_object(), cid = new_object(),
               to_unicode = new_object(), type0 = new_object();
-    write_stream(file, program, " /Length1 " + std::to_string(program.size()));
+    write_stream(file, program, f.file_entries(program.size()));
+    opentype_ = opentype_ || f.cff();
     begin_object(descriptor);
     write(f.descriptor(file));
     end_object();
@@ -188,7 +189,9 @@ bool Writer::finish() {
   write("<< /Type /Pages /Count " + std::to_string(pages_.size()) + " /Kids [" + kids + "] >>");
   end_object();
   begin_object(kCatalog);
-  write("<< /Type /Catalog /Pages " + ref(kPages) + " >>");
+  // OpenType font files came with PDF 1.6; the header said 1.4 before any
+  // font was known.
+  write("<< /Type /Catalog /Pages " + ref(kPages) + (opentype_ ? " /Version /1.6" : "") + " >>");
   end_object();
   begin_object(kInfo);
   write("<< /Title " + text_string(title_) + " /Creator " + text_string(creator_) +

@@ -43,8 +43,9 @@ class Writer {
   void set_title(std::string title) { title_ = std::move(title); }
   void set_creator(std::string creator) { creator_ = std::move(creator); }
 
-  // A font for the pages' text; its number for Content::text. -1 when the
-  // font lacks what embedding needs (see FontSource::usable).
+  // A font for the pages' text (TrueType or CFF outlines); its number for
+  // Content::text. -1 when the font lacks what embedding needs (see
+  // FontSource::usable).
   int add_font(FontSource source);
 
   // Writes a picture into the file at once; its number for Content::image,
@@ -88,6 +89,7 @@ class Writer {
   bool page_open_ = false;
   double page_width_ = 0, page_height_ = 0;
   bool finished_ = false;
+  bool opentype_ = false;  // an OpenType font file was embedded
   std::string title_, creator_;
   std::string error_;
 };

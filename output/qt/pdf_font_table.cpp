@@ -1,9 +1,13 @@
 #include "output/qt/pdf_font_table.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <QFile>
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QRawFont>
 
+#include "output/pdf/pdf_bytes.h"
 #include "output/pdf/pdf_writer.h"
 #include "output/qt/pdf_text.h"
 
@@ -96,6 +100,48 @@ bool PdfFont::plain(QStringView text) {
   return true;
 }
 
+namespace {
+
+// The OpenType twin (CFF or TrueType outlines) of a face read from another
+// kind of file, a Type 1 file: the first installed file of its family and
+// style that fontconfig lists in either format; empty when there is none.
+std::string opentype_twin(const QRawFont& raw) {
+  // The family without the foundry that tells it from its twins ("Nimbus
+  // Sans [urw]").
+  QString family = raw.familyName();
+  if (const qsizetype at = family.indexOf(QLatin1String(" [")); at > 0 && family.endsWith(QLatin1Char(']')))
+    family.truncate(at);
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
+  FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(raw.styleName().toUtf8().constData()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_FONTFORMAT, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  std::string file;
+  for (int i = 0; fonts != nullptr && i < fonts->nfont && file.empty(); ++i) {
+    FcChar8* format = nullptr;
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) != FcResultMatch)
+      continue;
+    const std::string_view f(reinterpret_cast<const char*>(format));
+    if (f == "CFF" || f == "TrueType") file = reinterpret_cast<const char*>(path);
+  }
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+// The tables of the twin file, read whole (a font file of a few megabytes
+// at most).
+bool read_twin(const std::string& path, pdf::FontSource& s) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64{64} << 20)) return false;
+  return pdf::read_font_tables(file.readAll().toStdString(), s);
+}
+
+}  // namespace
+
 pdf::FontSource font_source(const QRawFont& raw, bool fixed_pitch) {
   pdf::FontSource s;
   if (!raw.isValid()) return s;
@@ -107,6 +153,12 @@ pdf::FontSource font_source(const QRawFont& raw, bool fixed_pitch) {
     const QByteArray bytes = raw.fontTable(tag_name);
     if (!bytes.isEmpty()) s.tables.emplace_back(tag, bytes.toStdString());
   }
+  if (!s.usable()) {
+    // A Type 1 face: its OpenType twin goes in, its glyphs found by their
+    // characters.
+    s.tables.clear();
+    s.by_unicode = read_twin(opentype_twin(raw), s) && s.usable();
+  }
   s.italic = raw.style() != QFont::StyleNormal;
   s.fixed_pitch = fixed_pitch;
   return s;
@@ -117,15 +169,62 @@ pdf::FontSource PdfFont::source() {
 }
 
 bool PdfFont::embeddable() {
-  if (embeddable_ < 0) {
-    // A style the font file lacks is made up by the font engine when it
-    // draws (slanted, emboldened); the file alone would not show it.
-    const QRawFont raw = QRawFont::fromFont(state_.font());
-    const bool made_up = (state_.font().bold() && raw.weight() < QFont::DemiBold) ||
-                         (state_.font().italic() && raw.style() == QFont::StyleNormal);
-    embeddable_ = !made_up && source().usable() ? 1 : 0;
-  }
+  if (embeddable_ < 0) embeddable_ = source().usable() ? 1 : 0;
   return embeddable_ == 1;
+}
+
+namespace {
+
+// The font engine emboldens a glyph by growing its outline a 24th of the em
+// wider and taller: an outline stroked that wide around the filled one.
+constexpr double kEmboldenStroke = 1.0 / 24;
+// It emboldens only faces drawn smaller than this many pixels.
+constexpr int kEmboldenBelowPixels = 64;
+
+// The styles a font file has, as the font engine reads them: the OS/2
+// table's selection flags (italic, oblique, bold) and weight, else the head
+// table's style; whether its glyphs have one width (post). A Type 1 face's
+// are its OpenType twin's.
+struct FileStyle {
+  bool bold = false, italic = false, fixed_pitch = false;
+  int weight = 400;
+};
+FileStyle file_style(const pdf::FontSource& source) {
+  FileStyle s;
+  const std::string* os2 = source.table(pdf::table_tag("OS/2"));
+  const std::string* head = source.table(pdf::table_tag("head"));
+  const std::string* post = source.table(pdf::table_tag("post"));
+  if (os2 != nullptr && os2->size() >= 64) {
+    const unsigned selection = pdf::be16(*os2, 62);
+    s.bold = selection & 0x20;
+    s.italic = selection & 0x201;
+    s.weight = pdf::be16(*os2, 4);
+  } else if (head != nullptr && head->size() >= 46) {
+    const unsigned mac_style = pdf::be16(*head, 44);
+    s.bold = mac_style & 1;
+    s.italic = mac_style & 2;
+  }
+  s.fixed_pitch = post != nullptr && post->size() >= 16 && (pdf::be16(*post, 12) | pdf::be16(*post, 14)) != 0;
+  return s;
+}
+
+}  // namespace
+
+const pdf::TextLook& PdfFont::look() {
+  if (!look_) {
+    // As the font engine decides: a face that lacks the italic asked for is
+    // slanted; one that lacks the bold is emboldened unless its glyphs have
+    // one width, it is of a weight of 700 already, or it is drawn large
+    // (the sheet draws every face at kReferencePixels, so it never is).
+    const QFont& font = state_.font();
+    const FileStyle has = file_style(source());
+    const bool embolden = font.weight() >= QFont::Bold && !has.bold && !has.fixed_pitch &&
+                          has.weight < 700 && font.pixelSize() < kEmboldenBelowPixels;
+    look_.emplace();
+    look_->slant = font.italic() && !has.italic;
+    look_->stroke = embolden ? kEmboldenStroke : 0;
+  }
+  return *look_;
 }
 
 void PdfFontTable::set_name(std::string_view name) {
@@ -152,14 +251,16 @@ void PdfFontTable::set_underline(bool on) {
   current_ = nullptr;
 }
 
+PdfFont& PdfFontTable::font(std::string_view name, bool bold, bool italic, bool underline) {
+  std::unique_ptr<PdfFont>& f = fonts_[Key{name, bold, italic, underline}];
+  if (!f) f = std::make_unique<PdfFont>(name, bold, italic, underline);
+  return *f;
+}
+
 PdfFont& PdfFontTable::current() {
   if (current_ == nullptr) {
-    std::unique_ptr<PdfFont>& f = fonts_[key_];
-    if (!f) {
-      const auto& [name, bold, italic, underline] = key_;
-      f = std::make_unique<PdfFont>(name, bold, italic, underline);
-    }
-    current_ = f.get();
+    const auto& [name, bold, italic, underline] = key_;
+    current_ = &font(name, bold, italic, underline);
   }
   current_->state().set_size(points_);
   return *current_;

@@ -19,11 +19,13 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "output/pdf/pdf_content.h"
 #include "output/pdf/pdf_font.h"
 #include "output/qt/qt_font_state.h"
 
@@ -47,10 +49,13 @@ class PdfFont {
   bool glyphs(QStringView text, std::vector<pdf::Glyph>& out);
   // Whether every character of text is plain or a tab.
   bool plain(QStringView text);
-  // Whether the font file can be embedded (TrueType outlines).
+  // Whether the font file can be embedded (TrueType or CFF outlines).
   bool embeddable();
   // The tables and names the writer embeds.
   pdf::FontSource source();
+  // The styles asked for that the font file lacks, made as the font engine
+  // makes them on the sheet: a slant, and emboldening.
+  const pdf::TextLook& look();
   // The PDF font number in the document under way (-1: none yet).
   int number = -1;
 
@@ -68,6 +73,7 @@ class PdfFont {
   QtFontState state_;
   std::array<std::unique_ptr<Block>, 256> blocks_;  // by the high byte, made when first met
   int embeddable_ = -1;
+  std::optional<pdf::TextLook> look_;
 };
 
 class PdfFontTable {
@@ -80,6 +86,8 @@ class PdfFontTable {
 
   // The font in force, at the size in force.
   PdfFont& current();
+  // The font of that name and styles, leaving the font in force as it is.
+  PdfFont& font(std::string_view name, bool bold, bool italic, bool underline);
   // The font's number in the writer's document, adding it there first.
   int pdf_number(PdfFont& font, pdf::Writer& writer);
   // The same for a font the text engine chose (one standing in for a

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QMarginsF>
+#include <QPainterPath>
+#include <QRawFont>
 #include <cerrno>
 
 #include "output/output_file.h"
@@ -182,6 +184,36 @@ void PdfPrinterDevice::print_line(std::string_view text) {
   y_ += scale().logical_len_y(fm.lineSpacing() * k);
 }
 
+bool PdfPrinterDevice::draw_outlines(pdf::Content& content, PdfFont& font, double x, double baseline,
+                                     size_t first, size_t last) {
+  QtFontState& state = font.state();
+  const QRawFont raw = QRawFont::fromFont(state.font());
+  if (!raw.isValid()) return false;
+  const double k = state.scale_for(kDpi), dots = state.points() / 1000 / kPointsPerDot;
+  std::vector<pdf::PathPiece> pieces;
+  for (size_t i = first; i < last; ++i) {
+    const QPainterPath path = raw.pathForGlyph(glyphs_[i].id);
+    // From the font's pixels at the reference size, y down from the
+    // baseline, to points on the page; a made-up slant is in the outline.
+    const auto at = [&](const QPointF& p, double& px, double& py) {
+      px = pt_x(x + p.x() * k);
+      py = pt_y(baseline + p.y() * k);
+    };
+    for (int e = 0; e < path.elementCount(); ++e) {
+      const QPainterPath::Element el = path.elementAt(e);
+      pdf::PathPiece piece;
+      piece.kind = el.isMoveTo() ? pdf::PathPiece::Move : el.isLineTo() ? pdf::PathPiece::Line : pdf::PathPiece::Curve;
+      const int points = piece.kind == pdf::PathPiece::Curve ? 3 : 1;
+      for (int j = 0; j < points; ++j) at(path.elementAt(e + j), piece.x[j], piece.y[j]);
+      e += points - 1;
+      pieces.push_back(piece);
+    }
+    x += glyphs_[i].width * dots;
+  }
+  content.fill_path(pieces);
+  return true;
+}
+
 double PdfPrinterDevice::text_height(std::string_view) {
   QtFontState& state = fonts_.current().state();
   return scale().logical_len_y(state.metrics().lineSpacing() * state.scale_for(kDpi));
@@ -235,27 +267,54 @@ std::unique_ptr<Picture> PdfPrinterDevice::load_picture(const std::string& path)
 
 void PdfPrinterDevice::paint_picture(const Picture& picture, double x, double y) {
   pdf::Content* content = page();
-  if (content == nullptr) return;
   const auto* qt = dynamic_cast<const QtPicture*>(&picture);
-  const DecodedPicture* decoded = qt != nullptr ? qt->decoded() : nullptr;
-  if (decoded == nullptr) {
-    // A frame that says why a picture is missing is drawn by the Qt printer
-    // only (see pdf_writer_refusal): the paper would lack it, so the
-    // document fails.
-    fail("cannot write " + target() + ": a picture that cannot be drawn");
-    return;
-  }
+  if (content == nullptr || qt == nullptr) return;
   const double k = kDpi / 1440.0;
   const double left = to_dev_x(x), top = to_dev_y(y);
-  const double right = left + picture.width_twips() * k, bottom = top + picture.height_twips() * k;
+  const Bounds place{left, top, left + picture.width_twips() * k, top + picture.height_twips() * k};
   const Bounds r = bounds();
-  const double cl = std::max(left, r.left), ct = std::max(top, r.top);
-  const double cr = std::min(right, r.right), cb = std::min(bottom, r.bottom);
-  if (cl >= cr || ct >= cb || decoded->image.isNull()) return;
+  const Bounds visible{std::max(place.left, r.left), std::max(place.top, r.top),
+                       std::min(place.right, r.right), std::min(place.bottom, r.bottom)};
+  if (visible.left >= visible.right || visible.top >= visible.bottom) return;
+  if (const QtPicture::Frame* frame = qt->frame()) {
+    paint_frame(*content, *frame, place, visible);
+    return;
+  }
+  const DecodedPicture* decoded = qt->decoded();
+  if (decoded == nullptr || decoded->image.isNull()) return;
   const int image = images_.number(*decoded, picture_path_, *writer_);
-  content->image(image,
-                 {pt_x(left), pt_y(bottom), (right - left) * kPointsPerDot, (bottom - top) * kPointsPerDot},
-                 {pt_x(cl), pt_y(cb), (cr - cl) * kPointsPerDot, (cb - ct) * kPointsPerDot});
+  content->image(image, rect_pt(place), rect_pt(visible));
+}
+
+pdf::Content::Rect PdfPrinterDevice::rect_pt(const Bounds& b) const {
+  return {pt_x(b.left), pt_y(b.bottom), (b.right - b.left) * kPointsPerDot, (b.bottom - b.top) * kPointsPerDot};
+}
+
+// The frame that stands in for a picture that cannot be drawn, with its
+// reason, as the sheet and the Qt printer draw it (draw_picture_clipped).
+void PdfPrinterDevice::paint_frame(pdf::Content& content, const QtPicture::Frame& frame,
+                                   const Bounds& place, const Bounds& visible) {
+  const FrameLook look = frame_look(kDpi);
+  const double u = look.unit;
+  const auto rgb = [](QRgb c) { return pdf::Rgb{qRed(c) / 255.0, qGreen(c) / 255.0, qBlue(c) / 255.0}; };
+  content.begin_group(rect_pt(visible));
+  content.set_colors(rgb(kFrameFill), rgb(kFrameEdge));
+  content.set_line_width(u * kPointsPerDot);
+  content.filled_box(pt_x(place.left + 0.5), pt_y(place.bottom - 0.5),
+                     (place.right - place.left - 1) * kPointsPerDot, (place.bottom - place.top - 1) * kPointsPerDot);
+  content.line(pt_x(place.left), pt_y(place.top), pt_x(place.right), pt_y(place.bottom));
+  content.line(pt_x(place.right), pt_y(place.top), pt_x(place.left), pt_y(place.bottom));
+  content.set_colors(rgb(kFrameText), rgb(kFrameText));
+  PdfFont& font = fonts_.font(look.font.family().toStdString(), false, false, false);
+  font.state().set_size(look.font.pixelSize() * 72.0 / kDpi);
+  const int number = fonts_.pdf_number(font, *writer_);
+  const double width = place.right - place.left - 8 * u;
+  for (const FrameLine& line : frame_lines(QString::fromStdString(frame.text), look.font, width)) {
+    if (number < 0 || !font.glyphs(line.text, glyphs_)) continue;
+    content.text(number, font.state().points(), pt_x(place.left + 4 * u),
+                 pt_y(place.top + 4 * u + line.baseline), glyphs_.data(), glyphs_.size());
+  }
+  content.end_group();
 }
 
 void PdfPrinterDevice::new_page() {

@@ -10,11 +10,11 @@
 // fonts it picks (pdf_text.h), every one embedded as a subset; tabs are
 // positions. Pictures are read by the same PictureLoader rules (the page's
 // budgets, the problems noted) and drawn where and as large as the Qt
-// printer draws them, each embedded once (PdfPictureTable). What it cannot
-// draw (a picture's frame that says why it is missing, fonts without
-// TrueType outlines, text above 1000 points) is found by
-// pdf_writer_refusal() (pdf_report_scan.h) before a report is printed; such
-// a report goes to QtPrinterDevice instead.
+// printer draws them, each embedded once (PdfPictureTable), or the frame
+// that says why one cannot be drawn. Fonts go in as subsets of their
+// TrueType or CFF outlines; a style the font lacks is made as the sheet
+// makes it (slanted, emboldened); text larger than viewers draw as glyphs
+// goes in as outlines.
 //
 // A file appears only when every byte of it reached the disk (see
 // OutputFile); a failure leaves an earlier file as it was. A document for a
@@ -37,6 +37,7 @@
 #include "output/qt/pdf_font_table.h"
 #include "output/qt/pdf_picture_table.h"
 #include "output/qt/pdf_text.h"
+#include "output/qt/qt_picture.h"
 #include "output/qt/qt_picture_cache.h"
 #include "output/scale_map.h"
 
@@ -128,10 +129,10 @@ class PdfPrinterDevice : public PrinterDevice {
   void draw_piece(pdf::Content& content, PdfFont& font, const QFont& qfont, const QString& piece,
                   double dx, double baseline);
   // The glyphs of shaped text, cluster by cluster: run_of(r) gives run r's
-  // PDF font, size and placed glyphs.
+  // PDF font, size and placed glyphs, made as look says.
   template <typename RunOf>
   void draw_clusters(pdf::Content& content, const ShapedText& shaped, std::u16string_view written,
-                     size_t run_count, RunOf&& run_of);
+                     const pdf::TextLook& look, size_t run_count, RunOf&& run_of);
   void underline(pdf::Content& content, QtFontState& state, double from, double to, double baseline);
   // Calls f(x, width) for each segment between tabs of a plain text, its
   // glyphs in glyphs_ (reference pixels from the line's start) until f
@@ -142,6 +143,14 @@ class PdfPrinterDevice : public PrinterDevice {
     double left, top, right, bottom;
   };
   Bounds bounds() const;
+  // The outlines of glyphs_ first to last from x on the baseline, filled;
+  // false when the font gives none.
+  bool draw_outlines(pdf::Content& content, PdfFont& font, double x, double baseline, size_t first,
+                     size_t last);
+  // A rectangle of dots in PDF points.
+  pdf::Content::Rect rect_pt(const Bounds& b) const;
+  void paint_frame(pdf::Content& content, const QtPicture::Frame& frame, const Bounds& place,
+                   const Bounds& visible);
   void begin_document();
   // Where the bytes go: the file, or the job's unnamed file; false with
   // error_ set when neither could be opened.

@@ -104,7 +104,11 @@ void PdfPrinterDevice::draw_plain(pdf::Content& content, PdfFont& font, const QS
     for (last = first; last < glyphs_.size() && end < width_dots_ + em; ++last)
       end += glyphs_[last].width * dots;
     if (first == last) return true;
-    content.text(number, state.points(), pt_x(x), pt_y(baseline), glyphs_.data() + first, last - first);
+    // Text larger than viewers draw as glyphs goes in as its outlines, as
+    // on the sheet, and as hidden text to be found and copied.
+    pdf::TextLook look = font.look();
+    look.hidden = state.points() > kOutlineAbovePoints && draw_outlines(content, font, x, baseline, first, last);
+    content.text(number, state.points(), pt_x(x), pt_y(baseline), glyphs_.data() + first, last - first, look);
     underline(content, state, x, end, baseline);
     return true;
   });
@@ -161,9 +165,10 @@ void PdfPrinterDevice::draw_piece(pdf::Content& content, PdfFont& font, const QF
                                     static_cast<size_t>(piece.size()));
   if (!unknown && shown == written) {
     // Every glyph reads as its character, in order.
-    for (const Run& r : runs) content.placed_text(r.number, r.points, placed_.data() + r.first, r.count);
+    for (const Run& r : runs)
+      content.placed_text(r.number, r.points, placed_.data() + r.first, r.count, font.look());
   } else {
-    draw_clusters(content, shaped, written, runs.size(), [&](size_t r) {
+    draw_clusters(content, shaped, written, font.look(), runs.size(), [&](size_t r) {
       return std::make_tuple(runs[r].number, runs[r].points, placed_.data() + runs[r].first);
     });
   }
@@ -172,7 +177,8 @@ void PdfPrinterDevice::draw_piece(pdf::Content& content, PdfFont& font, const QF
 
 template <typename RunOf>
 void PdfPrinterDevice::draw_clusters(pdf::Content& content, const ShapedText& shaped,
-                                     std::u16string_view written, size_t run_count, RunOf&& run_of) {
+                                     std::u16string_view written, const pdf::TextLook& look,
+                                     size_t run_count, RunOf&& run_of) {
   // A glyph that is its character's only glyph reads as it; the glyphs of
   // any other cluster go in a span that reads as the cluster's characters
   // (once, where a cluster spans two fonts).
@@ -190,7 +196,7 @@ void PdfPrinterDevice::draw_clusters(pdf::Content& content, const ShapedText& sh
           if (s.count == 2) c = QChar::surrogateToUcs4(char16_t(c), written[static_cast<size_t>(s.first) + 1]);
           glyphs[k].glyph.unicode = c;
         }
-        content.placed_text(number, points, glyphs + g, e - g);
+        content.placed_text(number, points, glyphs + g, e - g, look);
         g = e;
         continue;
       }
@@ -202,7 +208,7 @@ void PdfPrinterDevice::draw_clusters(pdf::Content& content, const ShapedText& sh
                      : std::u16string_view();
       spanned_to = std::max(spanned_to, span[g].first + span[g].count);
       content.begin_actual_text(text.data(), text.size());
-      content.placed_text(number, points, glyphs + g, e - g);
+      content.placed_text(number, points, glyphs + g, e - g, look);
       content.end_actual_text();
       g = e;
     }

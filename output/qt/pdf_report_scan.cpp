@@ -76,15 +76,6 @@ std::string pdf_writer_refusal(const Report& report, const std::function<bool()>
     const ReportItem item = report.item(i);
     // Spelled out only for a refusal: this runs for every item.
     const auto where = [&] { return "item " + std::to_string(i) + " (" + std::string(item.kind_text()) + ")"; };
-    if (item.kind == ItemKind::Picture) {
-      if (item.page != page) pictures.start_drawing();
-      page = item.page;
-      const std::unique_ptr<Picture> picture = pictures.load(std::string(item.arg1), 1);
-      const auto* qt = dynamic_cast<const QtPicture*>(picture.get());
-      if (picture && (qt == nullptr || qt->decoded() == nullptr))
-        return where() + " is a picture that cannot be drawn (a frame says why)";
-      continue;
-    }
     const std::string_view* text = drawn_text(item);
     if (text == nullptr || text->empty()) continue;
     fonts.set_name(item.font_name);
@@ -93,11 +84,11 @@ std::string pdf_writer_refusal(const Report& report, const std::function<bool()>
     fonts.set_italic(item.italic);
     fonts.set_underline(item.underline);
     PdfFont& font = fonts.current();
-    if (font.state().points() > kOutlineAbovePoints)
-      return where() + " is text above " + std::to_string(int(kOutlineAbovePoints)) + " points";
+    // Fonts of TrueType or CFF outlines are the writer's; a font file of
+    // neither (a Type 1 file) is not.
     if (!font.embeddable())
       return where() + " uses the font '" + std::string(item.font_name) +
-             "', which has no TrueType outlines for its style";
+             "', which has neither TrueType nor CFF outlines";
     const QString qtext = QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
     if (!font.plain(qtext)) {
       const std::string lacking = stand_in_refusal(font, qtext, stand_ins[&font]);

@@ -11,9 +11,9 @@ class Report;
 
 // Why the PDF writer cannot print the report, in words; empty when it can.
 // Every item is looked at: a picture that cannot be drawn (the Qt printer
-// draws its frame with the reason), a font the writer cannot embed (the
+// draws its frame with the reason), a font the writer cannot embed (neither TrueType nor CFF outlines) (the
 // font in force, or one the text engine picks for characters it lacks),
-// or text so large that the Qt printer draws it as outlines, sends the
+// sends the
 // report to the Qt printer. Text of any script, tabs and control
 // characters are the PDF writer's. A long report takes a while: go_on, when
 // given, is asked every few thousand items, and false stops the check

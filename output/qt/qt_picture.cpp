@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -60,28 +62,55 @@ int open_regular_file(const std::string& path, PictureLoad& load, FileStamp& sta
 }
 
 void draw_frame(QPainter& painter, const QtPicture::Frame& frame, const QRectF& target,
-                     const QRectF& bounds) {
+                const QRectF& bounds) {
   const QRectF visible = target.intersected(bounds);
   if (visible.isEmpty()) return;
   painter.save();
   painter.setClipRect(visible);
-  // Sized as on a screen of 96 dots per inch, on any device.
-  const double k = std::max(1.0, painter.device()->logicalDpiY() / 96.0);
-  painter.setPen(QPen(QColor(200, 0, 0), k));
-  painter.setBrush(QColor(255, 235, 235));
+  const FrameLook look = frame_look(painter.device()->logicalDpiY());
+  const double k = look.unit;
+  painter.setPen(QPen(QColor(kFrameEdge), k));
+  painter.setBrush(QColor(kFrameFill));
   painter.drawRect(target.adjusted(0.5, 0.5, -0.5, -0.5));
   painter.drawLine(target.topLeft(), target.bottomRight());
   painter.drawLine(target.topRight(), target.bottomLeft());
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(static_cast<int>(12 * k));
-  painter.setFont(font);
-  painter.setPen(QColor(120, 0, 0));
+  painter.setFont(look.font);
+  painter.setPen(QColor(kFrameText));
   painter.drawText(target.adjusted(4 * k, 4 * k, -4 * k, -4 * k), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                    QString::fromStdString(frame.text));
   painter.restore();
 }
 
 }  // namespace
+
+FrameLook frame_look(double dpi) {
+  FrameLook look;
+  look.unit = std::max(1.0, dpi / 96.0);
+  look.font = QFont(QStringLiteral("Arial"));
+  look.font.setPixelSize(static_cast<int>(12 * look.unit));
+  return look;
+}
+
+std::vector<FrameLine> frame_lines(const QString& reason, const QFont& font, double width) {
+  // Placed as the painter places the lines of text drawn into a box: each
+  // on a whole pixel, the font's leading between them.
+  QTextLayout layout(reason, font);
+  QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  const double leading = QFontMetricsF(font).leading();
+  double height = -leading;
+  std::vector<FrameLine> lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    height = std::ceil(height + leading);
+    lines.push_back({reason.mid(line.textStart(), line.textLength()), height + line.ascent()});
+    height += line.height();
+  }
+  layout.endLayout();
+  return lines;
+}
 
 // Decodes the picture from the open file unless it has more than
 // max_pixels pixels.
@@ -136,6 +165,21 @@ std::unique_ptr<Picture> load_qt_picture(const std::string& path, double twips_p
 
 namespace {
 
+// A picture of a palette (an optimised logo) in full colour, with its
+// transparency: Qt's smooth reduction below half size keeps a palette and
+// takes a fixed one of its own, opaque, the colours dithered.
+QImage in_colour(const QImage& image) {
+  switch (image.format()) {
+    case QImage::Format_Indexed8:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+      return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32);
+    default:
+      return image;
+  }
+}
+
 // Pictures as the sheet shows them: scaled to their size in device pixels
 // by averaging (so that thin rulings and strokes stay visible when a
 // picture is drawn smaller), kept while they are drawn again at that size.
@@ -149,7 +193,7 @@ class ScaledPictures {
         return kept_.front().image;
       }
     }
-    QImage s = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage s = in_colour(image).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (flip_x || flip_y) s = s.mirrored(flip_x, flip_y);
     bytes_ += static_cast<size_t>(s.sizeInBytes());
     kept_.push_front({image.cacheKey(), size, flip_x, flip_y, std::move(s)});

@@ -11,12 +11,14 @@
 // lossless in a PDF.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "output/drawing_surface.h"
 #include "output/qt/qt_picture_cache.h"
@@ -72,6 +74,25 @@ std::unique_ptr<Picture> load_qt_picture(const std::string& path, double twips_p
 // How a picture meets the device: scaled smoothly by VURNA (the sheet), or
 // handed whole to the device, which scales it (paper).
 enum class PictureScaling { Smooth, Device };
+
+// How the frame of a picture that cannot be drawn looks on a device of dpi
+// dots an inch, sized as on a screen of 96: the width of its edges (also
+// the unit of the reason's margin), and the reason's font.
+struct FrameLook {
+  double unit = 1;
+  QFont font;
+};
+FrameLook frame_look(double dpi);
+inline constexpr QRgb kFrameEdge = 0xFFC80000u, kFrameFill = 0xFFFFEBEBu, kFrameText = 0xFF780000u;
+
+// The lines the reason of a frame breaks into within width device pixels,
+// as a frame's drawing breaks them: each line's text and its baseline below
+// the top of the reason's box.
+struct FrameLine {
+  QString text;
+  double baseline = 0;
+};
+std::vector<FrameLine> frame_lines(const QString& reason, const QFont& font, double width);
 
 // Draws picture stretched onto target, painting only the part that lies
 // within bounds; a frame as its frame and reason. A picture that is no

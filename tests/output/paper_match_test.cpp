@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <tuple>
 
@@ -11,6 +12,7 @@
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "output/sheet_renderer.h"
+#include "tests/output/palette_logo.h"
 #include "tests/output/pdf_tools.h"
 #include "tests/output/report_builder.h"
 #include "tests/support/qt_temp_folder.h"
@@ -102,6 +104,15 @@ void expect_close(int sheet, int paper, const char* what) {
       << what << ": sheet " << sheet << ", paper " << paper;
 }
 
+// The start and end of the text (of its widest row), the top of the first
+// row and the bottom of the last, each close.
+void expect_close(const Ink& sheet, const Ink& paper) {
+  expect_close(sheet.left, paper.left, "left of the ink");
+  expect_close(sheet.right, paper.right, "right of the ink");
+  expect_close(sheet.top, paper.top, "top of the ink");
+  expect_close(sheet.bottom, paper.bottom, "bottom of the ink");
+}
+
 }  // namespace
 
 TEST(PaperMatch, TextRowsLandWhereThePaperPutsThem) {
@@ -143,10 +154,7 @@ TEST(PaperMatch, TextRowsLandWhereThePaperPutsThem) {
       const Ink s = ink_in(sheet), p = ink_in(paper);
       ASSERT_FALSE(s.empty());
       ASSERT_FALSE(p.empty());
-      expect_close(s.left, p.left, "start of the text");
-      expect_close(s.right, p.right, "end of the widest row");
-      expect_close(s.top, p.top, "top of the first row");
-      expect_close(s.bottom, p.bottom, "bottom of the last row");
+      expect_close(s, p);
     }
   }
 }
@@ -189,5 +197,110 @@ TEST(PaperMatch, APageAloneIsPixelForPixelThatPageOfTheWholePrint) {
     const QImage by_itself = pdf_page_image(alone, 1, "300");
     ASSERT_FALSE(in_whole.isNull());
     EXPECT_EQ(in_whole, by_itself);
+  }
+}
+
+namespace {
+
+// The darkness of all the ink of a page, in fully dark pixels.
+double ink_amount(const QImage& image) {
+  double dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) dark += (255 - qGray(image.pixel(x, y))) / 255.0;
+  return dark;
+}
+
+// The box around every pixel darker than a light grey.
+Ink box_of(const QImage& image) {
+  Ink ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) >= 200) continue;
+      if (ink.empty()) ink = {x, x, y, y};
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.bottom = y;
+    }
+  return ink;
+}
+
+}  // namespace
+
+TEST(PaperMatch, FontsStylesSizesAndPicturesOfEveryKindComeFromVurnasWriterAsOnTheSheet) {
+  TempFolder dir;
+  struct Case {
+    std::string name;
+    std::vector<std::string> commands;
+    std::string text;  // what pdftotext must find; empty: no text
+    std::vector<double> zooms = {1.0, 2.5};
+    // Compared by the box around every darker pixel rather than by the rows
+    // and columns that hold most ink (pictures, whose edges are thin lines
+    // or soft).
+    bool box = false;
+  };
+  std::vector<Case> cases;
+  // Fonts with CFF outlines, in each style the family has.
+  for (const char* family : {"Helvetica", "Times", "Courier"})
+    for (const char* style : {"", "SETFONTBOLD(ON)", "SETFONTITALIC(ON)"})
+      cases.push_back({std::string(family) + " " + (*style ? style : "regular"),
+                       {"SETPAGE(80,60,VERTICAL)", "GOTOXY(5,5)", "SETFONTSIZE(30)",
+                        std::string("SETFONTNAME(") + family + ")", style, "PRINT(Hamburg 1234)"},
+                       "Hamburg 1234"});
+  // A family of one upright face: its italic is slanted and its bold
+  // emboldened, on the sheet and on paper alike.
+  for (const char* style : {"SETFONTITALIC(ON)", "SETFONTBOLD(ON)"})
+    cases.push_back({std::string("made up: ") + style,
+                     {"SETPAGE(80,60,VERTICAL)", "GOTOXY(5,5)", "SETFONTSIZE(40)",
+                      "SETFONTNAME(DejaVu Math TeX Gyre)", style, "PRINT(Hamburg)"},
+                     "Hamburg"});
+  cases.push_back({"1 point", {"SETPAGE(80,60,VERTICAL)", "GOTOXY(5,5)", "SETFONTSIZE(1)",
+                               "PRINT(Tiny text of one point)"}, "Tiny"});
+  // Drawn as outlines on the sheet at full size and on paper; its baseline
+  // lies below the page, where text extraction does not look.
+  cases.push_back({"2000 points", {"SETPAGE(80,60,VERTICAL)", "GOTOXY(1,1)", "SETFONTSIZE(2000)",
+                                   "PRINT(W)"}, "", {1.0}});
+  cases.push_back({"made up italic at 1100 points",
+                   {"SETPAGE(80,60,VERTICAL)", "GOTOXY(1,1)", "SETFONTNAME(DejaVu Math TeX Gyre)",
+                    "SETFONTITALIC(ON)", "SETFONTSIZE(1100)", "PRINT(H)"}, "", {1.0}});
+  auto with = [](std::string picture) {
+    return std::vector<std::string>{"SETPAGE(80,60,VERTICAL)", "GOTOXY(5,5)", std::move(picture)};
+  };
+  QImage photo(90, 60, QImage::Format_RGB32);
+  photo.fill(QColor(40, 80, 160));
+  QPainter(&photo).fillRect(20, 10, 30, 30, Qt::black);
+  const QString jpeg = qt_path(dir, "photo.jpg");
+  ASSERT_TRUE(photo.save(jpeg, "JPEG", 90));
+  cases.push_back({"a picture that cannot be drawn", with("PICTURE(" VURNA_TEST_DATA "/landscape.VRN)"),
+                   "landscape.VRN", {1.0, 2.5}, true});
+  cases.push_back({"a palette PNG with transparency",
+                   with("PICTURE(" + write_palette_logo(dir).toStdString() + ")"), "", {1.0, 2.5}, true});
+  cases.push_back({"a JPEG", with("PICTURE(" + jpeg.toStdString() + ")"), "", {1.0, 2.5}, true});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> commands = c.commands;
+    std::erase(commands, std::string());
+    const Report report = report_of(commands);
+    const QString pdf = qt_path(dir, "case.pdf");
+    print_pdf(report, pdf);
+    EXPECT_EQ(pdf_producer(pdf), "VURNA 1.0") << "not drawn by VURNA's own writer";
+    const ProcessResult check = run_program("qpdf", {"--check", pdf});
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    if (!c.text.empty()) {
+      expect_fonts_embedded_subsets(pdf);
+      EXPECT_NE(pdf_text(pdf).find(c.text), std::string::npos) << pdf_text(pdf);
+    }
+    for (double zoom : c.zooms) {
+      SCOPED_TRACE("zoom " + std::to_string(zoom));
+      const QImage sheet = sheet_page(report, zoom);
+      const QImage paper = pdf_page_image(pdf, 1, QString::number(kSheetDpi / zoom, 'f', 4));
+      ASSERT_FALSE(paper.isNull());
+      const Ink s = c.box ? box_of(sheet) : ink_in(sheet), p = c.box ? box_of(paper) : ink_in(paper);
+      ASSERT_FALSE(s.empty());
+      ASSERT_FALSE(p.empty());
+      expect_close(s, p);
+      const double a = ink_amount(sheet), b = ink_amount(paper);
+      EXPECT_NEAR(a, b, 0.15 * std::max(a, b) + 4) << "as much ink on the sheet as on paper";
+    }
   }
 }

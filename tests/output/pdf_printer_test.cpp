@@ -82,24 +82,6 @@ int ink_count(const QImage& image) {
   return n;
 }
 
-// Every font of the file embedded as a subset.
-void expect_fonts_embedded_subsets(const QString& pdf) {
-  const ProcessResult r = run_program("pdffonts", {pdf});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  const QStringList lines = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
-  ASSERT_GE(lines.size(), 3) << "no fonts in the file:\n" << r.out;
-  for (qsizetype i = 2; i < lines.size(); ++i) {
-    const QStringList cols = lines[i].split(' ', Qt::SkipEmptyParts);
-    ASSERT_GE(cols.size(), 7) << lines[i].toStdString();
-    // name type... encoding emb sub uni object ID
-    const qsizetype n = cols.size();
-    EXPECT_EQ(cols[n - 5], "yes") << "not embedded: " << lines[i].toStdString();
-    EXPECT_EQ(cols[n - 4], "yes") << "not a subset: " << lines[i].toStdString();
-    EXPECT_TRUE(QRegularExpression("^[A-Z]{6}\\+").match(cols[0]).hasMatch())
-        << lines[i].toStdString();
-  }
-}
-
 void expect_same_print(const Report& report, QPageSize::PageSizeId paper = QPageSize::A4) {
   ASSERT_EQ(pdf_writer_refusal(report), "");
   TempFolder dir;
@@ -305,15 +287,19 @@ TEST(PdfPrinter, JpegHeadersTellWhatCanPassThrough) {
   EXPECT_FALSE(pdf::read_jpeg_header("GIF89a").passable);
 }
 
-TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
+TEST(PdfPrinter, OnlyTextTheTextEngineMustShapeIsLeftToTheQtPrinter) {
   struct Case {
     const char* name;
     std::vector<std::string> commands;
-    const char* reason;
+    const char* reason;  // empty: VURNA's writer takes the report
   } cases[] = {
-      {"a picture that cannot be drawn", {"PICTURE(" VURNA_TEST_DATA "/landscape.VRN)"}, "cannot be drawn"},
-      {"text above 1000 points", {"SETFONTSIZE(1100)", "PRINT(W)"}, "above 1000 points"},
-      {"a huge font in force at a new page", {"PRINT(a)", "SETFONTSIZE(1001)", "PAGE"}, "above 1000 points"},
+      {"a picture that cannot be drawn (its frame)", {"PICTURE(" VURNA_TEST_DATA "/landscape.VRN)"}, ""},
+      {"text above 1000 points", {"SETFONTSIZE(1100)", "PRINT(W)"}, ""},
+      {"a huge font in force at a new page", {"PRINT(a)", "SETFONTSIZE(1001)", "PAGE"}, ""},
+      {"fonts with CFF outlines", {"SETFONTNAME(Helvetica)", "PRINT(a)", "SETFONTNAME(Times)",
+                                   "PRINT(b)", "SETFONTNAME(Courier)", "PRINT(c)"}, ""},
+      {"styles the font lacks", {"SETFONTNAME(DejaVu Math TeX Gyre)", "SETFONTITALIC(ON)", "PRINT(a)",
+                                 "SETFONTBOLD(ON)", "PRINT(b)"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,8 +309,11 @@ TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
     int32_t n = 0;
     for (const std::string& line : c.commands) PVW_command(report, stand_in, ++n, line);
     ASSERT_EQ(report.error_count(), 0);
-    EXPECT_NE(pdf_writer_refusal(report).find(c.reason), std::string::npos)
-        << pdf_writer_refusal(report);
+    const std::string refusal = pdf_writer_refusal(report);
+    if (*c.reason == 0)
+      EXPECT_EQ(refusal, "");
+    else
+      EXPECT_NE(refusal.find(c.reason), std::string::npos) << refusal;
   }
   // Text the text engine shapes is the writer's, and so are pictures that
   // can be drawn, and one gone since the report named it (left out on any
@@ -337,6 +326,33 @@ TEST(PdfPrinter, ReportsItCannotDrawAreLeftToTheQtPrinter) {
       build_report({"PICTURE(" VURNA_EXAMPLES_DIR "/logo.png)", "PICTURE(" + gone + ")"});
   ASSERT_TRUE(QFile::remove(QString::fromStdString(gone)));
   EXPECT_EQ(pdf_writer_refusal(report), "");
+}
+
+TEST(PdfPrinter, JpegFilesGoInByteForByteBesideCffFonts) {
+  TempFolder dir;
+  QImage photo(64, 48, QImage::Format_RGB32);
+  photo.fill(QColor(30, 90, 160));
+  const QString jpeg = qt_path(dir, "photo.jpg");
+  ASSERT_TRUE(photo.save(jpeg, "JPEG", 80));
+  // A report of everyday fonts: a Helvetica heading, a Times body.
+  const Report report = build_report({"SETFONTNAME(Helvetica)", "SETFONTBOLD(ON)", "GOTOXY(5,5)",
+                                      "PRINT(Invoice)", "SETFONTBOLD(OFF)", "SETFONTNAME(Times)",
+                                      "PRINTAT(5,Total due)", "GOTOXY(5,20)", "PICTURE(" + jpeg.toStdString() + ")"});
+  const QString pdf = qt_path(dir, "photo.pdf");
+  QtPrinterDevice printer;
+  printer.print_to_pdf(pdf);
+  AcceptingPrinterDialog dialog;
+  ASSERT_EQ(print_job(report, printer, dialog).kind, DialogOutcome::Accepted);
+  EXPECT_EQ(pdf_producer(pdf), "VURNA 1.0");
+  ASSERT_EQ(run_program("pdfimages", {"-j", pdf, qt_path(dir, "out")}).exit_code, 0);
+  QFile original(jpeg), embedded(qt_path(dir, "out-000.jpg"));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(embedded.open(QIODevice::ReadOnly)) << "the picture is no JPEG in the file";
+  EXPECT_TRUE(original.readAll() == embedded.readAll()) << "the JPEG file was not embedded as it is";
+  expect_fonts_embedded_subsets(pdf);
+  const std::string text = pdf_text(pdf);
+  EXPECT_NE(text.find("Invoice"), std::string::npos) << text;
+  EXPECT_NE(text.find("Total due"), std::string::npos) << text;
 }
 
 TEST(PdfPrinter, TheRendererWritesWithItShapedTextToo) {

@@ -2,6 +2,8 @@
 // checking a printout would.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -82,6 +84,32 @@ inline const PdfWord* find_word(const std::vector<PdfWord>& words, const std::st
   for (const PdfWord& w : words)
     if (w.text == text) return &w;
   return nullptr;
+}
+
+// Every font of the file embedded as a subset.
+inline void expect_fonts_embedded_subsets(const QString& pdf) {
+  const ProcessResult r = run_program("pdffonts", {pdf});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const QStringList lines = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 3) << "no fonts in the file:\n" << r.out;
+  for (qsizetype i = 2; i < lines.size(); ++i) {
+    const QStringList cols = lines[i].split(' ', Qt::SkipEmptyParts);
+    ASSERT_GE(cols.size(), 7) << lines[i].toStdString();
+    // name type... encoding emb sub uni object ID
+    const qsizetype n = cols.size();
+    EXPECT_EQ(cols[n - 5], "yes") << "not embedded: " << lines[i].toStdString();
+    EXPECT_EQ(cols[n - 4], "yes") << "not a subset: " << lines[i].toStdString();
+    EXPECT_EQ(cols[n - 3], "yes") << "no map to Unicode: " << lines[i].toStdString();
+    EXPECT_TRUE(QRegularExpression("^[A-Z]{6}\\+").match(cols[0]).hasMatch())
+        << lines[i].toStdString();
+  }
+}
+
+// The Producer the file names (pdfinfo).
+inline std::string pdf_producer(const QString& path) {
+  static const QRegularExpression producer(R"(^Producer:\s+(.*)$)", QRegularExpression::MultilineOption);
+  const auto m = producer.match(QString::fromStdString(run_program("pdfinfo", {path}).out));
+  return m.hasMatch() ? m.captured(1).trimmed().toStdString() : std::string();
 }
 
 }  // namespace vurna::test

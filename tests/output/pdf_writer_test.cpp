@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRawFont>
 #include <fstream>
 #include <iterator>
 
@@ -17,27 +18,18 @@ using namespace vurna::test;
 namespace {
 
 constexpr const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+// Fonts with CFF outlines, in OpenType files.
+constexpr const char* kCffFonts[] = {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+                                     "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf",
+                                     "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Bold.otf"};
 
-uint32_t be32(const std::string& s, size_t at) {
-  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) |
-         (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
-}
-
-// The embeddable tables of a TrueType file, read from its table directory.
+// The embeddable tables of a font file.
 pdf::FontSource font_file(const char* path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
   pdf::FontSource s;
   s.name = "LiberationSans";
-  if (bytes.size() < 12) return s;
-  const size_t count = (uint8_t(bytes[4]) << 8) | uint8_t(bytes[5]);
-  for (size_t i = 0; i < count && 12 + 16 * i + 16 <= bytes.size(); ++i) {
-    const size_t at = 12 + 16 * i;
-    const uint32_t tag = be32(bytes, at), offset = be32(bytes, at + 8), length = be32(bytes, at + 12);
-    for (const uint32_t wanted : pdf::kFontTables)
-      if (tag == wanted && offset + length <= bytes.size())
-        s.tables.emplace_back(tag, bytes.substr(offset, length));
-  }
+  EXPECT_TRUE(pdf::read_font_tables(bytes, s)) << path;
   return s;
 }
 
@@ -138,11 +130,59 @@ TEST(PdfWriter, AFailedWriteFailsTheDocument) {
   }
 }
 
-TEST(PdfWriter, FontsWithoutTrueTypeOutlinesAreRefused) {
+TEST(PdfWriter, CffFontsGoInAsOpenTypeSubsetsAndMadeUpStylesAsTheyAreAsked) {
+  for (const char* file : kCffFonts) {
+    SCOPED_TRACE(file);
+    TempFolder dir;
+    // The glyphs and advances of a text, as the font gives them.
+    const QRawFont raw(QString::fromUtf8(file), 1000);
+    ASSERT_TRUE(raw.isValid());
+    const QString text = QStringLiteral("Hamburg");
+    const QList<quint32> ids = raw.glyphIndexesForString(text);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(ids);
+    std::vector<pdf::Glyph> glyphs;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+      glyphs.push_back({static_cast<uint16_t>(ids[i]), text[i].unicode(), advances[i].x()});
+    FileSink sink;
+    pdf::Writer w([&](const char* d, size_t n) { return sink(d, n); });
+    pdf::FontSource source = font_file(file);
+    EXPECT_EQ(source.outlines(), pdf::Outlines::Cff);
+    const int font = w.add_font(std::move(source));
+    ASSERT_EQ(font, 0);
+    pdf::Content& c = w.begin_page(595, 842);
+    // Upright, slanted, emboldened and both, and upright again: each run
+    // where it was asked for.
+    const pdf::TextLook looks[] = {{}, {true, 0}, {false, 1.0 / 24}, {true, 1.0 / 24}, {}};
+    for (size_t i = 0; i < std::size(looks); ++i)
+      c.text(font, 24, 72, 770 - 40 * static_cast<double>(i), glyphs.data(), glyphs.size(), looks[i]);
+    c.set_line_width(2);
+    c.line(72, 500, 300, 500);
+    ASSERT_TRUE(w.finish()) << w.error();
+    const QString path = save(dir, sink.bytes);
+    const ProcessResult check = run_program("qpdf", {"--check", path});
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    const ProcessResult fonts = run_program("pdffonts", {path});
+    EXPECT_NE(fonts.out.find("CID Type 0C (OT)  Identity-H       yes yes yes"), std::string::npos)
+        << fonts.out;
+    const std::vector<PdfWord> words = pdf_words(path);
+    ASSERT_EQ(words.size(), std::size(looks)) << pdf_text(path);
+    for (size_t i = 0; i < words.size(); ++i) {
+      EXPECT_EQ(words[i].text, "Hamburg");
+      EXPECT_NEAR(words[i].x_min, 72, 1) << i;
+    }
+    EXPECT_NEAR(words[4].x_max, words[0].x_max, 0.5) << "upright again after the slanted runs";
+    EXPECT_NEAR(words[4].y_min - words[0].y_min, 160, 0.5) << "placed again after the slanted runs";
+  }
+}
+
+TEST(PdfWriter, FontsWithoutTrueTypeOrCffOutlinesAreRefused) {
   pdf::Writer w([](const char*, size_t) { return true; });
   pdf::FontSource no_outlines = font_file(kSans);
   std::erase_if(no_outlines.tables, [](const auto& t) { return t.first == pdf::table_tag("glyf"); });
   EXPECT_EQ(w.add_font(no_outlines), -1);
+  pdf::FontSource cff_without_metrics = font_file(kCffFonts[0]);
+  std::erase_if(cff_without_metrics.tables, [](const auto& t) { return t.first == pdf::table_tag("hmtx"); });
+  EXPECT_EQ(w.add_font(cff_without_metrics), -1);
   EXPECT_EQ(w.add_font(pdf::FontSource{}), -1);
   EXPECT_EQ(w.add_font(font_file(kSans)), 0);
 }

@@ -19,6 +19,7 @@
 #include "output/qt/qt_picture.h"
 #include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
+#include "tests/output/palette_logo.h"
 #include "tests/output/pdf_tools.h"
 #include "output/sheet_renderer.h"
 #include "tests/output/report_builder.h"
@@ -362,4 +363,45 @@ TEST(Pictures, APageDrawsABoundedNumberOfPictureUses) {
   // The next drawing starts its count again.
   loader.start_drawing();
   EXPECT_TRUE(image_of(loader.load(png.toStdString(), 15).get()));
+}
+
+TEST(Pictures, APalettePngKeepsItsTransparencyAtEveryZoomOnTheSheetAndOnPaper) {
+  TempFolder dir;
+  const QString png = write_palette_logo(dir);
+  // Under the logo's top left corner, a black picture 40 by 8 pixels.
+  QImage black(40, 8, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  const QString under = qt_path(dir, "under.png");
+  ASSERT_TRUE(black.save(under));
+  // A page of A4's proportions, as the sheet below has it.
+  const Report report = build_report(
+      {"SETPAGE(210,297,VERTICAL)", "GOTOXY(20,20)", picture_command(under), picture_command(png)});
+  // A pixel of the logo, on a page of width pixels (210 units across).
+  auto at = [](const QImage& page, double px, double py) {
+    const double k = page.width() / 209.0, unit = 15 * 210 / 11906.0;
+    return qGray(page.pixel(static_cast<int>((19 + px * unit) * k), static_cast<int>((19 + py * unit) * k)));
+  };
+  const QString pdf = qt_path(dir, "logo.pdf");
+  QtPrinterDevice printer;
+  printer.print_to_pdf(pdf);
+  AcceptingPrinterDialog dialog;
+  ASSERT_EQ(print_job(report, printer, dialog).kind, DialogOutcome::Accepted);
+  for (const double zoom : {1.0, 2.0, 2.5, 4.0}) {
+    ZoomedA4Sheet sheet(zoom);
+    PVW_printpag(report, 1, zoom, sheet);
+    const ProcessResult r =
+        run_program("pdftoppm", {"-r", QString::number(96 / zoom, 'f', 4), "-gray", "-singlefile", pdf});
+    const QImage paper = QImage::fromData(QByteArray::fromStdString(r.out), "PGM");
+    for (const auto& [where, page] : {std::pair{"sheet", sheet.image()}, std::pair{"paper", paper}}) {
+      SCOPED_TRACE(std::string(where) + " at zoom " + std::to_string(zoom));
+      ASSERT_FALSE(page.isNull());
+      EXPECT_LT(at(page, 5, 4), 100) << "the picture under it shows through the transparent background";
+      EXPECT_GT(at(page, 60, 40), 200) << "the page shows through the transparent background";
+      EXPECT_LT(at(page, 30, 30), 100) << "the square is drawn";
+      // Smooth reduction is the sheet's own; a PDF viewer samples as it likes.
+      if (zoom < 2 || std::string(where) == "paper") continue;
+      EXPECT_GT(at(page, 92, 30), 60) << "the rulings are averaged with what shows through";
+      EXPECT_LT(at(page, 92, 30), 200) << "the rulings are averaged with what shows through";
+    }
+  }
 }
