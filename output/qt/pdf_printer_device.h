@@ -1,22 +1,16 @@
-// The printer for PDF files made by VURNA's own PDF writer (output/pdf/).
+// The printer for PDF files made by VURNA's own PDF writer (output/pdf/):
+// every document of the application's printer (QtPrinterDevice), for a
+// file and for a queue alike, is drawn here.
 //
-// It draws as QtPrinterDevice draws into a PDF file: the same page (the
-// whole paper, 1200 dots an inch), the same scale, fonts resolved and
-// measured by the same QtFontState and laid out glyph by glyph by the same
-// QtGlyphLayout, so that text, lines and boxes land where the Qt printer
-// puts them. Pictures are read by the same PictureLoader rules (the page's
-// budgets, the problems noted) and drawn where and as large as the Qt
-// printer draws them, each embedded once (PdfPictureTable). What it cannot
-// draw (a picture's frame that says why it is missing, text the text
-// engine must shape, fonts without TrueType outlines, text above 1000
-// points) is found by pdf_writer_refusal() (pdf_report_scan.h) before a
-// report is printed; such a report goes to QtPrinterDevice instead.
+// The page is the whole paper at 1200 dots an inch; fonts are resolved and
+// measured by the same QtFontState as on the sheet. Pictures are read by
+// the PictureLoader rules the sheet follows (the page's budgets, the
+// problems noted), each embedded once (PdfPictureTable).
 //
 // A file appears only when every byte of it reached the disk (see
 // OutputFile); a failure leaves an earlier file as it was. A document for a
 // spooler's queue is written into an unnamed file (open_job_file) and
-// handed over through libcups with the options given, as QtPrinterDevice
-// hands over its own.
+// handed over through libcups with the options given.
 #pragma once
 
 #include <QPageLayout>
@@ -41,6 +35,10 @@ class Writer;
 class Content;
 using Sink = std::function<bool(const char* data, size_t size)>;
 }  // namespace pdf
+
+// The paper's width and height in twips in the orientation; A4 exactly as
+// the page set-up's own constants give it.
+QSizeF paper_twips(const QPageSize& paper, int orientation);
 
 class PdfPrinterDevice : public PrinterDevice {
  public:
