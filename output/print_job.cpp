@@ -131,18 +131,10 @@ bool parse_page_spans(const std::string& text, std::vector<PageSpan>& spans, std
   return true;
 }
 
-DialogOutcome print_job(const Report& report, PrinterDevice& chosen, PrinterDialog& diag,
+DialogOutcome print_job(const Report& report, PrinterDevice& printer, PrinterDialog& diag,
                         const PageProgress& progress) {
   const DialogOutcome outcome = diag.run();
   if (outcome.kind != DialogOutcome::Accepted) return outcome;
-  // Choosing the device may look at every item: progress hears of it as
-  // page 0 of 0 and may cancel it; nothing has been drawn then.
-  bool stopped = false;
-  PrinterDevice& printer = chosen.document_device(report, [&] {
-    stopped = stopped || (progress && !progress(0, 0));
-    return !stopped;
-  });
-  if (stopped) return {DialogOutcome::Cancelled, {}};
   prn_start(printer, round_half_even_i32(report.page_width()), round_half_even_i32(report.page_height()),
             report.orientation());
   const PrintChoice choice = printer.print_choice();

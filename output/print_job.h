@@ -39,10 +39,8 @@ bool parse_page_spans(const std::string& text, std::vector<PageSpan>& spans, std
 
 // Shows the dialog; unless it is cancelled or fails, prints the pages and
 // copies that the printer's print_choice() holds as one document in the
-// report's own orientation, on the printer's document_device() for the
-// report. progress is told after each page, never before
-// the dialog was accepted; while the device is chosen it is told 0 pages
-// of 0 now and then. Cancel from progress abandons the document: no
+// report's own orientation. progress is told after each page, never before
+// the dialog was accepted. Cancel from progress abandons the document: no
 // job reaches the printer and no file is written. Returns Accepted when the
 // document was handed over, Cancelled, or Failed with the printer's reason.
 DialogOutcome print_job(const Report& report, PrinterDevice& printer, PrinterDialog& diag,

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,6 @@
 #include "report/page_setup.h"
 
 namespace vurna {
-
-class Report;
 
 // Pages first..last of a report, both counted from 1.
 struct PageSpan {
@@ -73,15 +70,6 @@ class PrinterDevice : public DrawingTarget, public PrinterPageSetup {
   // Ends the document under way without handing anything over: nothing of
   // it reaches a printer or a file.
   virtual void abandon_document() { end_document(); }
-  // The device that draws the report's document once the dialog was
-  // accepted: this one, or one that writes the same document to the same
-  // place (file or queue) with the same choices, to which this device then
-  // leaves output_error() and last_delivery(). Choosing may look at every
-  // item of the report; it asks go_on now and then and, told false, stops
-  // and keeps this device (the caller then draws nothing).
-  virtual PrinterDevice& document_device(const Report&, const std::function<bool()>& /*go_on*/) {
-    return *this;
-  }
 };
 
 }  // namespace vurna

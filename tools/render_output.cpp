@@ -67,8 +67,7 @@ int print_report(const Report& report, Device& printer, const Options& o) {
   return kOk;
 }
 
-// VURNA's own PDF writer draws the file, unless the report holds what only
-// Qt's draws (see QtPrinterDevice::document_device).
+// VURNA's own PDF writer draws the file.
 int write_pdf(const Options& o) {
   QtPrinterDevice printer;
   printer.print_to_pdf(qstr(o.out), page_size_id(*o.paper));

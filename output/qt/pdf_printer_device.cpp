@@ -10,11 +10,22 @@
 #include "output/output_file.h"
 #include "output/pdf/pdf_writer.h"
 #include "output/qt/qt_picture.h"
-#include "output/qt/qt_printer_device.h"
 #include "output/qt/qt_sheet_surface.h"
 #include "vurna_version.h"
 
 namespace vurna {
+
+namespace {
+
+constexpr double kTwipsPerMillimetre = 1440.0 / 25.4;
+
+}  // namespace
+
+QSizeF paper_twips(const QPageSize& paper, int orientation) {
+  QSizeF size(kA4WidthTwips, kA4HeightTwips);
+  if (paper.id() != QPageSize::A4) size = paper.size(QPageSize::Millimeter) * kTwipsPerMillimetre;
+  return orientation == kLandscape ? size.transposed() : size;
+}
 
 PdfPrinterDevice::PdfPrinterDevice(PictureLoader* pictures)
     : pictures_(pictures != nullptr ? pictures : &own_pictures_) {

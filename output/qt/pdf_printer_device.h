@@ -1,26 +1,24 @@
-// The printer for PDF files made by VURNA's own PDF writer (output/pdf/).
+// The printer for PDF files made by VURNA's own PDF writer (output/pdf/):
+// every document of the application's printer (QtPrinterDevice), for a
+// file and for a queue alike, is drawn here.
 //
-// It draws as QtPrinterDevice draws into a PDF file: the same page (the
-// whole paper, 1200 dots an inch), the same scale, fonts resolved and
-// measured by the same QtFontState and laid out glyph by glyph by the same
-// QtGlyphLayout, so that text, lines and boxes land where the Qt printer
-// puts them. A line of plain characters (pdf_font_table.h) is laid out from
-// the font's table of characters; any other is drawn piece by piece as the
-// sheet draws it (QtTextLine), each piece shaped by the text engine in the
-// fonts it picks (pdf_text.h), every one embedded as a subset; tabs are
-// positions. Pictures are read by the same PictureLoader rules (the page's
-// budgets, the problems noted) and drawn where and as large as the Qt
-// printer draws them, each embedded once (PdfPictureTable), or the frame
-// that says why one cannot be drawn. Fonts go in as subsets of their
-// TrueType or CFF outlines; a style the font lacks is made as the sheet
-// makes it (slanted, emboldened); text larger than viewers draw as glyphs
-// goes in as outlines.
+// The page is the whole paper at 1200 dots an inch; fonts are resolved and
+// measured by the same QtFontState as on the sheet. A line of plain
+// characters (pdf_font_table.h) is laid out from the font's table of
+// characters; any other is drawn piece by piece as the sheet draws it
+// (QtTextLine), each piece shaped by the text engine in the fonts it picks
+// (pdf_text.h), every one embedded as a subset; tabs are positions. Fonts
+// go in as subsets of their TrueType or CFF outlines; a style the font
+// lacks is made as the sheet makes it (slanted, emboldened); text larger
+// than viewers draw as glyphs goes in as outlines. Pictures are read by
+// the PictureLoader rules the sheet follows (the page's budgets, the
+// problems noted), each embedded once (PdfPictureTable), or the frame that
+// says why one cannot be drawn.
 //
 // A file appears only when every byte of it reached the disk (see
 // OutputFile); a failure leaves an earlier file as it was. A document for a
 // spooler's queue is written into an unnamed file (open_job_file) and
-// handed over through libcups with the options given, as QtPrinterDevice
-// hands over its own.
+// handed over through libcups with the options given.
 #pragma once
 
 #include <QPageLayout>
@@ -48,6 +46,10 @@ namespace pdf {
 class Writer;
 using Sink = std::function<bool(const char* data, size_t size)>;
 }  // namespace pdf
+
+// The paper's width and height in twips in the orientation; A4 exactly as
+// the page set-up's own constants give it.
+QSizeF paper_twips(const QPageSize& paper, int orientation);
 
 class PdfPrinterDevice : public PrinterDevice {
  public:

@@ -1,33 +1,15 @@
 #include "output/qt/qt_printer_device.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
-#include <QPdfWriter>
 #include <QPrintEngine>
 #include <QPrinterInfo>
-#include <cerrno>
-#include <cstring>
 
-#include "output/output_file.h"
 #include "output/qt/cups_queue.h"
-#include "output/qt/output_file_device.h"
-#include "output/qt/pdf_printer_device.h"
-#include "output/qt/pdf_report_scan.h"
-#include "output/qt/qt_picture.h"
-#include "output/qt/qt_sheet_surface.h"
-#include "vurna_version.h"
 
 namespace vurna {
 
 namespace {
-
-constexpr double kTwipsPerMillimetre = 1440.0 / 25.4;
 
 QPageLayout::Orientation qt_orientation(int o) {
   return o == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -82,7 +64,7 @@ QtPrinterDevice::QtPrinterDevice() : printer_(QPrinter::HighResolution) {
   printer_.setPageOrientation(QPageLayout::Portrait);
 }
 
-QtPrinterDevice::~QtPrinterDevice() { finish_document(false); }
+QtPrinterDevice::~QtPrinterDevice() = default;
 
 bool QtPrinterDevice::printer_available() const {
   return !QPrinterInfo::availablePrinters().isEmpty();
@@ -93,6 +75,7 @@ bool QtPrinterDevice::select_printer(const QString& name) {
   printer_.setOutputFileName(QString());
   printer_.setOutputFormat(QPrinter::NativeFormat);
   printer_.setPrinterName(name);
+  set_up_ = false;
   return true;
 }
 
@@ -102,10 +85,7 @@ void QtPrinterDevice::print_to_pdf(const QString& path, QPageSize::PageSizeId pa
   printer_.setOutputFileName(path);
   printer_.setPageSize(QPageSize(paper));
   printer_.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
-bool QtPrinterDevice::document_open() const {
-  return (painter_ && painter_->isActive()) || (own_ && own_->document_open());
+  set_up_ = false;
 }
 
 bool QtPrinterDevice::to_file() const { return printer_.outputFormat() == QPrinter::PdfFormat; }
@@ -120,17 +100,12 @@ void QtPrinterDevice::set_orientation(int o) {
   }
   pending_orientation_ = 0;
   printer_.setPageOrientation(qt_orientation(wanted));
+  set_up_ = false;
 }
 
 int QtPrinterDevice::orientation() const {
   if (pending_orientation_ != 0) return pending_orientation_;
   return printer_.pageLayout().orientation() == QPageLayout::Landscape ? kLandscape : kPortrait;
-}
-
-QSizeF paper_twips(const QPageSize& paper, int orientation) {
-  QSizeF size(kA4WidthTwips, kA4HeightTwips);
-  if (paper.id() != QPageSize::A4) size = paper.size(QPageSize::Millimeter) * kTwipsPerMillimetre;
-  return orientation == kLandscape ? size.transposed() : size;
 }
 
 double QtPrinterDevice::page_width_twips() const {
@@ -141,8 +116,6 @@ double QtPrinterDevice::page_height_twips() const {
   return paper_twips(printer_.pageLayout().pageSize(), orientation()).height();
 }
 
-// The paper and orientation of the set-up; a file uses the whole page, a
-// queue the page within the printer's own minimum margins.
 QPageLayout QtPrinterDevice::document_layout() const {
   QPageLayout layout = printer_.pageLayout();
   if (to_file()) {
@@ -154,46 +127,6 @@ QPageLayout QtPrinterDevice::document_layout() const {
   return layout;
 }
 
-// Where the document's bytes go: the chosen file, or an unnamed file that
-// end_document() hands to the spooler. Null with error_ set on failure.
-QIODevice* QtPrinterDevice::open_sink() {
-  if (!to_file()) {
-    spool_fd_ = open_job_file(error_);
-    if (spool_fd_ < 0) return nullptr;
-    spool_file_ = std::make_unique<QFile>();
-    if (!spool_file_->open(spool_fd_, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
-      error_ = "cannot write the print job: " + spool_file_->errorString().toStdString();
-      return nullptr;
-    }
-    return spool_file_.get();
-  }
-  const std::string path = printer_.outputFileName().toStdString();
-  if (path.empty()) {
-    error_ = "No printer is available";
-    return nullptr;
-  }
-  file_ = std::make_unique<OutputFile>(path);
-  if (file_->failed()) {
-    error_ = "cannot write " + file_->error();
-    return nullptr;
-  }
-  file_device_ = std::make_unique<OutputFileDevice>(*file_);
-  return file_device_.get();
-}
-
-bool QtPrinterDevice::begin_document() {
-  error_.clear();
-  last_job_.clear();
-  QIODevice* sink = open_sink();
-  if (sink == nullptr) return false;
-  writer_ = std::make_unique<QPdfWriter>(sink);
-  writer_->setResolution(printer_.resolution());
-  writer_->setPageLayout(document_layout());
-  writer_->setTitle(QString::fromStdString(name_));
-  writer_->setCreator(QStringLiteral(VURNA_NAME_VERSION));
-  return painter_->begin(writer_.get());
-}
-
 QPageLayout QtPrinterDevice::document_layout(int orientation) {
   const QPageLayout::Orientation was = printer_.pageLayout().orientation();
   printer_.setPageOrientation(qt_orientation(orientation));
@@ -202,134 +135,40 @@ QPageLayout QtPrinterDevice::document_layout(int orientation) {
   return layout;
 }
 
-PrinterDevice& QtPrinterDevice::document_device(const Report& report,
-                                                const std::function<bool()>& go_on) {
-  own_.reset();
-  if (document_open() || !pdf_writer_refusal(report, go_on).empty()) return *this;
-  own_ = std::make_unique<PdfPrinterDevice>(&pictures());
+void QtPrinterDevice::set_up_pdf() {
   const QPageLayout portrait = document_layout(kPortrait), landscape = document_layout(kLandscape);
   if (to_file())
-    own_->print_to_file(printer_.outputFileName().toStdString(), portrait, landscape);
+    pdf_.print_to_file(printer_.outputFileName().toStdString(), portrait, landscape);
   else
-    own_->print_to_queue(printer_.printerName().toStdString(), spool_options(printer_, choice_),
-                         portrait, landscape);
-  own_->set_orientation(orientation());
-  own_->set_print_choice(choice_);
-  own_->set_document_name(name_);
-  choice_ = PrintChoice{};  // handed over with the document
-  error_.clear();
-  last_job_.clear();
-  return *own_;
+    pdf_.print_to_queue(printer_.printerName().toStdString(), spool_options(printer_, choice_),
+                        portrait, landscape);
+  pdf_.set_orientation(orientation());
+  pdf_.set_print_choice(choice_);
+  pdf_.set_document_name(name_);
+  set_up_ = true;
 }
 
-QPainter& QtPrinterDevice::painter() {
-  if (!painter_) {
-    own_.reset();  // this document is drawn here
-    painter_ = std::make_unique<QPainter>();
-    if (!begin_document() && error_.empty()) error_ = "cannot start the document";
-    painter_started();
-    drawing_started();
-  }
-  return *painter_;
-}
-
-QPaintDevice& QtPrinterDevice::paint_device() { return printer_; }
-
-QSizeF QtPrinterDevice::drawable_size() const {
-  if (writer_) return writer_->pageLayout().paintRectPixels(writer_->resolution()).size();
-  return document_layout().paintRectPixels(printer_.resolution()).size();
-}
-
-double QtPrinterDevice::device_dpi() const { return printer_.resolution(); }
-
-// Boxes are drawn as outlines in any case: there is no fill to switch off.
-void QtPrinterDevice::set_fill_transparent() {}
-
-void QtPrinterDevice::box_corners(double x1, double y1, double x2, double y2) {
-  draw_box(to_device(x1, y1), to_device(x2, y2));
-  set_current_x(x2);
-  set_current_y(y2);
-}
-
-void QtPrinterDevice::paint_picture(const Picture& picture, double x, double y) {
-  QPainter& p = ready_painter();
-  if (!p.isActive()) return;
-  const double dots_per_twip = device_dpi() / 1440.0;
-  const QRectF target(to_device(x, y), QSizeF(picture.width_twips() * dots_per_twip,
-                                               picture.height_twips() * dots_per_twip));
-  draw_picture_clipped(p, picture, target, paint_bounds(), PictureScaling::Device);
-}
-
-void QtPrinterDevice::new_page() {
-  QPainter& p = painter();
-  if (p.isActive() && !writer_->newPage() && error_.empty()) error_ = "cannot start a new page";
-  drawing_started();
-  reset_position();
-}
-
-void QtPrinterDevice::finish_document(bool hand_over) {
-  if (painter_ && painter_->isActive()) painter_->end();
-  painter_.reset();
-  writer_.reset();
-  file_device_.reset();
-  if (file_) {
-    if (hand_over && error_.empty() && !file_->commit()) error_ = "cannot write " + file_->error();
-    file_.reset();  // discards the file unless it was committed
-  }
-  if (spool_file_) {
-    if (!spool_file_->flush() && error_.empty())
-      error_ = "cannot write the print job: " + spool_file_->errorString().toStdString();
-    spool_file_.reset();
-  }
-  if (spool_fd_ >= 0) {
-    if (hand_over && error_.empty()) hand_to_spooler(spool_fd_);
-    ::close(spool_fd_);
-    spool_fd_ = -1;
-  }
-  choice_ = PrintChoice{};
-  drawing_started();
-  reset_position();
-  if (pending_orientation_ != 0) set_orientation(pending_orientation_);
-}
-
-void QtPrinterDevice::hand_to_spooler(int pdf) {
-  const std::string queue = printer_.printerName().toStdString();
-  if (queue.empty()) {
-    error_ = "no printer was chosen";
-    return;
-  }
-  const SpoolAnswer answer = submit_pdf(queue, pdf, name_, spool_options(printer_, choice_));
-  if (answer.job_id == 0) {
-    error_ = answer.error;
-    return;
-  }
-  last_job_ = queue + "-" + std::to_string(answer.job_id);
+PdfPrinterDevice& QtPrinterDevice::pdf() {
+  if (!set_up_ && !pdf_.document_open()) set_up_pdf();
+  return pdf_;
 }
 
 void QtPrinterDevice::end_document() {
-  if (!painter_) error_.clear();  // nothing was drawn: nothing to hand over, nothing failed
-  finish_document(painter_ != nullptr);
+  pdf().end_document();
+  after_document();
 }
 
 void QtPrinterDevice::abandon_document() {
-  finish_document(false);
-  error_.clear();
-  last_job_.clear();
+  pdf_.abandon_document();
+  after_document();
 }
 
-std::string QtPrinterDevice::output_error() const { return own_ ? own_->output_error() : error_; }
-
-Delivery QtPrinterDevice::last_delivery() const {
-  if (own_) return own_->last_delivery();
-  if (!error_.empty()) return {};
-  if (to_file()) return {{}, {}, printer_.outputFileName().toStdString()};
-  if (last_job_.empty()) return {};
-  return {printer_.printerName().toStdString(), last_job_, {}};
-}
-
-std::unique_ptr<Picture> QtPrinterDevice::load_picture(const std::string& path) {
-  // A bitmap keeps the size it has on the screen.
-  return pictures().load(path, 1440.0 / screen_logical_dpi());
+// The choices were the document's; an orientation set while it was open
+// holds from now on.
+void QtPrinterDevice::after_document() {
+  choice_ = PrintChoice{};
+  set_up_ = false;
+  if (pending_orientation_ != 0) set_orientation(pending_orientation_);
 }
 
 }  // namespace vurna

@@ -1,44 +1,31 @@
 // The application's one printer: a PDF file, or a queue of the system's
 // print spooler (CUPS).
 //
-// Every document is drawn into a PDF: straight into the chosen file, or into
-// an unnamed file (readable by this user only) that end_document() hands to
-// the spooler through libcups, checking its answer. A report that VURNA's
-// own PDF writer can draw (pdf_writer_refusal) is handed by
-// document_device() to a PdfPrinterDevice, which writes it to the same file
-// or queue with the same set-up and options; only the others are drawn by
-// Qt's PDF writer here. The file appears only when every byte of it reached
-// the disk (see OutputFile); a failure leaves an earlier file as it was.
+// The QPrinter holds the set-up that the printer dialog chooses (queue,
+// paper, orientation, copies); every document is drawn by VURNA's own PDF
+// writer through a PdfPrinterDevice set up like it: straight into the
+// chosen file, or into an unnamed file (readable by this user only) handed
+// to the spooler through libcups, its answer checked. Qt draws no page of
+// paper. The file appears only when every byte of it reached the disk (see
+// OutputFile); a failure leaves an earlier file as it was.
 //
-// Painting happens in printer dots; the logical scale maps onto the part of
-// the page the device can print on: the whole page of a PDF file, the page
-// within the printer's own minimum margins on a queue. The QPrinter holds the
-// set-up that the printer dialog chooses (queue, paper, orientation, copies).
+// The logical scale maps onto the part of the page the device can print on:
+// the whole page of a PDF file, the page within the printer's own minimum
+// margins on a queue.
 #pragma once
 
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QString>
 #include <memory>
 
 #include "output/printer_device.h"
-#include "output/qt/qt_drawing_target.h"
-
-class QFile;
-class QIODevice;
-class QPdfWriter;
+#include "output/qt/pdf_printer_device.h"
 
 namespace vurna {
 
-class OutputFile;
-class OutputFileDevice;
-class PdfPrinterDevice;
-
-// The paper's width and height in twips in the orientation; A4 exactly as
-// the page set-up's own constants give it.
-QSizeF paper_twips(const QPageSize& paper, int orientation);
-
-class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
+class QtPrinterDevice : public PrinterDevice {
  public:
   // Starts on the default printer (see default_queue()), or without a
   // printer when there is none: then nothing goes to a queue until one is
@@ -57,12 +44,20 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   // Writes the following documents to a PDF file ("-": standard output) on
   // the given paper, with the whole page as the drawable area.
   void print_to_pdf(const QString& path, QPageSize::PageSizeId paper = QPageSize::A4);
-  // The QPrinter that the printer dialog sets up.
-  QPrinter& qprinter() { return printer_; }
+  // The QPrinter that the printer dialog sets up; the next document follows
+  // what it holds then.
+  QPrinter& qprinter() {
+    set_up_ = false;
+    return printer_;
+  }
+  const QPrinter& qprinter() const { return printer_; }
   // True while a document is open.
-  bool document_open() const;
+  bool document_open() const { return pdf_.document_open(); }
   // The pages, copies and collation of the next document.
-  void set_print_choice(const PrintChoice& choice) { choice_ = choice; }
+  void set_print_choice(const PrintChoice& choice) {
+    choice_ = choice;
+    set_up_ = false;
+  }
   // The spooler's id of the last job handed over ("QUEUE-7"); empty when
   // the last document went to a file or failed.
   std::string last_job() const { return last_delivery().job; }
@@ -74,6 +69,8 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   }
   int32_t current_page() const { return current_page_; }
   int32_t page_count() const { return page_count_; }
+  // The pictures that could not be drawn, one line each: what and why.
+  const std::vector<std::string>& picture_problems() const { return pdf_.picture_problems(); }
 
   // Page set-up
   void set_orientation(int o) override;
@@ -81,52 +78,61 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   double page_width_twips() const override;
   double page_height_twips() const override;
 
+  // Drawing: by the PDF writer's device, set up for the document first.
+  void set_scale(double x1, double y1, double x2, double y2) override { pdf().set_scale(x1, y1, x2, y2); }
+  double current_x() const override { return pdf_.current_x(); }
+  double current_y() const override { return pdf_.current_y(); }
+  void set_current_x(double x) override { pdf().set_current_x(x); }
+  void set_current_y(double y) override { pdf().set_current_y(y); }
+  void print_line(std::string_view text) override { pdf().print_line(text); }
+  double text_width(std::string_view text) override { return pdf().text_width(text); }
+  double text_height(std::string_view text) override { return pdf().text_height(text); }
+  void line_to(double x, double y) override { pdf().line_to(x, y); }
+  void set_line_width(int n) override { pdf().set_line_width(n); }
+  void set_font_name(std::string_view name) override { pdf().set_font_name(name); }
+  void set_font_size(double points) override { pdf().set_font_size(points); }
+  void set_bold(bool on) override { pdf().set_bold(on); }
+  void set_italic(bool on) override { pdf().set_italic(on); }
+  void set_underline(bool on) override { pdf().set_underline(on); }
+  std::unique_ptr<Picture> load_picture(const std::string& path) override { return pdf().load_picture(path); }
+
   // Printer operations
-  void set_fill_transparent() override;
-  void box_corners(double x1, double y1, double x2, double y2) override;
-  void paint_picture(const Picture& picture, double x, double y) override;
-  void open_document() override { painter(); }
-  void new_page() override;
+  void set_fill_transparent() override { pdf().set_fill_transparent(); }
+  void box_corners(double x1, double y1, double x2, double y2) override { pdf().box_corners(x1, y1, x2, y2); }
+  void paint_picture(const Picture& picture, double x, double y) override { pdf().paint_picture(picture, x, y); }
+  void open_document() override { pdf().open_document(); }
+  void new_page() override { pdf().new_page(); }
   void end_document() override;
   void abandon_document() override;
-  std::string output_error() const override;
-  Delivery last_delivery() const override;
-  PrinterDevice& document_device(const Report& report, const std::function<bool()>& go_on) override;
+  std::string output_error() const override { return pdf_.output_error(); }
+  Delivery last_delivery() const override { return pdf_.last_delivery(); }
   PrintChoice print_choice() const override { return choice_; }
   bool makes_copies() const override;
-  void set_document_name(const std::string& name) override { name_ = name; }
-  std::unique_ptr<Picture> load_picture(const std::string& path) override;
-
- protected:
-  QPainter& painter() override;
-  QPaintDevice& paint_device() override;
-  QSizeF drawable_size() const override;
-  double device_dpi() const override;
+  void set_document_name(const std::string& name) override {
+    name_ = name;
+    set_up_ = false;
+  }
 
  private:
   bool to_file() const;
-  bool begin_document();
+  // The paper and orientation of the set-up; a file uses the whole page, a
+  // queue the page within the printer's own minimum margins.
   QPageLayout document_layout() const;
   // The document's layout in the orientation.
   QPageLayout document_layout(int orientation);
-  void finish_document(bool hand_over);
-  QIODevice* open_sink();
-  void hand_to_spooler(int pdf);
+  // The writer's device, set up for the next document (file or queue,
+  // paper, orientation, choices, name) unless a document is under way.
+  PdfPrinterDevice& pdf();
+  void set_up_pdf();
+  void after_document();
 
   QPrinter printer_;
-  std::unique_ptr<OutputFile> file_;
-  std::unique_ptr<OutputFileDevice> file_device_;
-  std::unique_ptr<QPdfWriter> writer_;
-  std::unique_ptr<QPainter> painter_;
-  std::unique_ptr<PdfPrinterDevice> own_;  // draws the last document, when it could
-  std::unique_ptr<QFile> spool_file_;  // a job for a queue, written here
-  int spool_fd_ = -1;                   // and handed over from here
+  PdfPrinterDevice pdf_;
+  bool set_up_ = false;  // pdf_ follows the set-up and choices of now
   std::string default_refusal_;
   int pending_orientation_ = 0;  // set while a document was open
   PrintChoice choice_;
   std::string name_;
-  std::string error_;
-  std::string last_job_;
   int32_t current_page_ = 1, page_count_ = 1;
 };
 

@@ -1,8 +1,8 @@
 // Fuzz target: any bytes read as a report file are drawn, page 1 on a small
 // sheet, and printed to a PDF in memory through the one print loop: the
 // whole report, then its last page alone in two copies, by the printer
-// users print on (QtPrinterDevice, which hands the report to VURNA's own
-// PDF writer when that takes it, else draws it with Qt's). Nothing may crash,
+// users print on (QtPrinterDevice, whose documents VURNA's own PDF writer
+// draws). Nothing may crash,
 // and nothing may take long: run-fuzzers gives every input a time limit, so
 // that a loop a number drives counts as a finding.
 #include <fcntl.h>

@@ -266,7 +266,7 @@ TEST_F(CupsPrint, TheSpooledJobIsUnnamedAndOnlyItsOwnerCanReadIt) {
   }
 }
 
-TEST_F(CupsPrint, VurnasOwnWriterPrintsOnTheQueueWithThePagesChosen) {
+TEST_F(CupsPrint, VurnasWriterPrintsEveryReportOnTheQueueWithThePagesChosen) {
   // Four pages, each with its rule (see page_numbers()) and its words.
   const Report own = build_report({"SETLINEWIDTH(30)", "GOTOXY(1,10)", "LINE(80,10)", "GOTOXY(5,50)",
                                    "PRINT(First page words)", "PAGE", "SETLINEWIDTH(30)", "GOTOXY(1,20)",
@@ -274,28 +274,29 @@ TEST_F(CupsPrint, VurnasOwnWriterPrintsOnTheQueueWithThePagesChosen) {
                                    "SETLINEWIDTH(30)", "GOTOXY(1,30)", "LINE(80,30)", "GOTOXY(5,50)",
                                    "PRINT(Third page words)", "PAGE", "SETLINEWIDTH(30)", "GOTOXY(1,40)",
                                    "LINE(80,40)", "GOTOXY(5,50)", "PRINT(Fourth page words)"});
-  // A picture that cannot be drawn: Qt's writer draws its frame.
+  // Text the text engine shapes and a picture that cannot be drawn (its
+  // frame says why), drawn by the same writer.
+  const Report shaped = build_report({"GOTOXY(5,50)", "PRINT(שלום Shaped words)"});
   const Report framed = build_report(
       {"GOTOXY(5,50)", "PRINT(Framed words)", "PICTURE(" VURNA_TEST_DATA "/landscape.VRN)"});
   const struct {
     const char* name;
     const Report& report;
-    bool own_writer;
     std::vector<PageSpan> pages;
     std::vector<int> sheets;
     std::vector<std::string> words;
   } cases[] = {
-      {"VURNA's writer, pages 2 to 4", own, true, {{2, 4}}, {2, 3, 4},
+      {"pages 2 to 4", own, {{2, 4}}, {2, 3, 4},
        {"Second page words", "Third page words", "Fourth page words"}},
-      {"VURNA's writer, pages 3 and 1", own, true, {{3, 3}, {1, 1}}, {1, 3},
+      {"pages 3 and 1", own, {{3, 3}, {1, 1}}, {1, 3},
        {"First page words", "Third page words"}},
-      {"Qt's writer", framed, false, {}, {}, {"Framed words"}},
+      {"shaped text", shaped, {}, {}, {"Shaped words"}},
+      {"a framed picture", framed, {}, {}, {"Framed words"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QtPrinterDevice printer;
     ASSERT_TRUE(printer.select_printer(kQueue));
-    EXPECT_EQ(&printer.document_device(c.report, {}) != &printer, c.own_writer);
     const QStringList before = spooled();
     printer.set_print_choice({c.pages, 1, true});
     AcceptingPrinterDialog dialog;
@@ -313,7 +314,6 @@ TEST_F(CupsPrint, VurnasOwnWriterPrintsOnTheQueueWithThePagesChosen) {
     const QString sent = job_document(job);
     const std::string text = pdf_text(sent), info = run_program("pdfinfo", {sent}).out;
     for (const std::string& w : c.words) EXPECT_NE(text.find(w), std::string::npos) << w << " in\n" << text;
-    EXPECT_NE(info.find(c.own_writer ? "Producer:        VURNA" : "Producer:        Qt"), std::string::npos)
-        << info;
+    EXPECT_NE(info.find("Producer:        VURNA"), std::string::npos) << info;
   }
 }

@@ -1,7 +1,8 @@
-// VURNA's own PDF writer against the Qt printer: the same reports printed by
-// both, and the PDFs compared as a person would compare printouts: the
-// pages rasterised (every edge of ink within a pixel), the text extracted
-// with its layout, the fonts embedded as subsets, and the file's syntax.
+// VURNA's own PDF writer against Qt's painter, the one the sheet draws with:
+// the same reports printed by both, and the PDFs compared as a person would
+// compare printouts: the pages rasterised (every edge of ink within a
+// pixel), the text extracted with its layout, the fonts embedded as
+// subsets, and the file's syntax.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -13,9 +14,9 @@
 #include "output/pdf/pdf_image.h"
 #include "output/print_job.h"
 #include "output/qt/pdf_printer_device.h"
-#include "output/qt/pdf_report_scan.h"
 #include "output/qt/qt_printer_device.h"
 #include "tests/output/pdf_tools.h"
+#include "tests/output/qt_painter_printer.h"
 #include "report/report_file.h"
 #include "tests/output/report_builder.h"
 #include "tests/support/qt_temp_folder.h"
@@ -28,23 +29,17 @@ namespace {
 // Pages are compared at this resolution: a pixel is a third of a point.
 constexpr int kCompareDpi = 216;
 
-// The Qt printer drawing every report itself, as it does those that VURNA's
-// writer refuses.
-class QtWriterPrinter : public QtPrinterDevice {
- public:
-  PrinterDevice& document_device(const Report&, const std::function<bool()>&) override { return *this; }
-};
-
-template <class Device>
-void print_with(const Report& report, const QString& path, QPageSize::PageSizeId paper) {
-  Device printer;
-  if constexpr (std::is_same_v<Device, PdfPrinterDevice>)
-    printer.print_to_pdf(path.toStdString(), paper);
-  else
-    printer.print_to_pdf(path, paper);
+void print_with(const Report& report, PrinterDevice& printer) {
   AcceptingPrinterDialog dialog;
   const DialogOutcome outcome = print_job(report, printer, dialog);
   ASSERT_EQ(outcome.kind, DialogOutcome::Accepted) << outcome.description;
+}
+
+// The report printed by VURNA's writer into the PDF file.
+void print_ours(const Report& report, const QString& path, QPageSize::PageSizeId paper) {
+  PdfPrinterDevice printer;
+  printer.print_to_pdf(path.toStdString(), paper);
+  print_with(report, printer);
 }
 
 QImage page_image(const QString& pdf, int page) {
@@ -83,11 +78,13 @@ int ink_count(const QImage& image) {
 }
 
 void expect_same_print(const Report& report, QPageSize::PageSizeId paper = QPageSize::A4) {
-  ASSERT_EQ(pdf_writer_refusal(report), "");
   TempFolder dir;
   const QString ours = qt_path(dir, "ours.pdf"), qt = qt_path(dir, "qt.pdf");
-  print_with<PdfPrinterDevice>(report, ours, paper);
-  print_with<QtWriterPrinter>(report, qt, paper);
+  print_ours(report, ours, paper);
+  {
+    QtPainterPrinter printer(qt, paper);
+    print_with(report, printer);
+  }
 
   const ProcessResult check = run_program("qpdf", {"--check", ours});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
@@ -244,7 +241,7 @@ TEST(PdfPrinter, PicturesPrintAsOnTheQtPrinterEachEmbeddedOnce) {
   expect_same_print(report);
 
   const QString ours = qt_path(dir, "ours.pdf");
-  print_with<PdfPrinterDevice>(report, ours, QPageSize::A4);
+  print_ours(report, ours, QPageSize::A4);
   std::map<std::string, ImageRow> images;  // by object number
   int masks = 0;
   for (const ImageRow& row : pdf_image_rows(ours)) {
@@ -287,20 +284,22 @@ TEST(PdfPrinter, JpegHeadersTellWhatCanPassThrough) {
   EXPECT_FALSE(pdf::read_jpeg_header("GIF89a").passable);
 }
 
-TEST(PdfPrinter, OnlyTextTheTextEngineMustShapeIsLeftToTheQtPrinter) {
+TEST(PdfPrinter, ReportsOnceLeftToQtsWriterAreVurnasOwn) {
   struct Case {
     const char* name;
     std::vector<std::string> commands;
-    const char* reason;  // empty: VURNA's writer takes the report
   } cases[] = {
-      {"a picture that cannot be drawn (its frame)", {"PICTURE(" VURNA_TEST_DATA "/landscape.VRN)"}, ""},
-      {"text above 1000 points", {"SETFONTSIZE(1100)", "PRINT(W)"}, ""},
-      {"a huge font in force at a new page", {"PRINT(a)", "SETFONTSIZE(1001)", "PAGE"}, ""},
-      {"fonts with CFF outlines", {"SETFONTNAME(Helvetica)", "PRINT(a)", "SETFONTNAME(Times)",
-                                   "PRINT(b)", "SETFONTNAME(Courier)", "PRINT(c)"}, ""},
+      {"a picture that cannot be drawn (its frame)", {"PICTURE(" VURNA_TEST_DATA "/landscape.VRN)"}},
+      {"text above 1000 points", {"SETFONTSIZE(1100)", "PRINT(W)"}},
+      {"text the text engine shapes", {"PRINT(שלום\tمرحبا · नमस्ते)"}},
+      {"a tab between columns", {"PRINT(Net\t1,000.00 €)"}},
+      {"a huge font in force at a new page", {"PRINT(a)", "SETFONTSIZE(1001)", "PAGE"}},
+      {"fonts with CFF outlines", {"SETFONTNAME(Helvetica)", "PRINT(Total due – “paid”)", "SETFONTNAME(Times)",
+                                   "PRINT(b)", "SETFONTNAME(Courier)", "PRINT(c)"}},
       {"styles the font lacks", {"SETFONTNAME(DejaVu Math TeX Gyre)", "SETFONTITALIC(ON)", "PRINT(a)",
-                                 "SETFONTBOLD(ON)", "PRINT(b)"}, ""},
+                                 "SETFONTBOLD(ON)", "PRINT(b)"}},
   };
+  TempFolder dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Report report;
@@ -309,23 +308,14 @@ TEST(PdfPrinter, OnlyTextTheTextEngineMustShapeIsLeftToTheQtPrinter) {
     int32_t n = 0;
     for (const std::string& line : c.commands) PVW_command(report, stand_in, ++n, line);
     ASSERT_EQ(report.error_count(), 0);
-    const std::string refusal = pdf_writer_refusal(report);
-    if (*c.reason == 0)
-      EXPECT_EQ(refusal, "");
-    else
-      EXPECT_NE(refusal.find(c.reason), std::string::npos) << refusal;
+    const QString out = qt_path(dir, "out.pdf");
+    QtPrinterDevice printer;
+    printer.print_to_pdf(out);
+    print_with(report, printer);
+    const std::string info = run_program("pdfinfo", {out}).out;
+    EXPECT_NE(info.find("Producer:        VURNA 1.0"), std::string::npos) << info;
+    EXPECT_EQ(run_program("qpdf", {"--check", out}).exit_code, 0);
   }
-  // Text the text engine shapes is the writer's, and so are pictures that
-  // can be drawn, and one gone since the report named it (left out on any
-  // printer).
-  EXPECT_EQ(pdf_writer_refusal(build_report({"PRINT(שלום\tמرحبا · नमस्ते)"})), "");
-  TempFolder dir;
-  const std::string gone = dir.file("gone.png");
-  ASSERT_TRUE(QImage(VURNA_EXAMPLES_DIR "/logo.png").save(QString::fromStdString(gone)));
-  const Report report =
-      build_report({"PICTURE(" VURNA_EXAMPLES_DIR "/logo.png)", "PICTURE(" + gone + ")"});
-  ASSERT_TRUE(QFile::remove(QString::fromStdString(gone)));
-  EXPECT_EQ(pdf_writer_refusal(report), "");
 }
 
 TEST(PdfPrinter, JpegFilesGoInByteForByteBesideCffFonts) {
@@ -355,7 +345,7 @@ TEST(PdfPrinter, JpegFilesGoInByteForByteBesideCffFonts) {
   EXPECT_NE(text.find("Total due"), std::string::npos) << text;
 }
 
-TEST(PdfPrinter, TheRendererWritesWithItShapedTextToo) {
+TEST(PdfPrinter, TheRendererWritesWithItForEveryReport) {
   TempFolder dir;
   const struct {
     const char* report;
@@ -374,9 +364,8 @@ TEST(PdfPrinter, TheRendererWritesWithItShapedTextToo) {
   }
 }
 
-TEST(PdfPrinter, TheLookThroughALongReportIsToldAsPageZeroOfZeroAndCanBeCancelled) {
-  // Three pages of 6,000 texts each: deciding whether the writer takes the
-  // report looks at every item, which takes a while on a long report.
+TEST(PdfPrinter, ALongReportIsToldPageByPageAndCancelWritesNoFile) {
+  // Three pages of 6,000 texts each.
   std::vector<std::string> commands;
   for (int page = 1; page <= 3; ++page) {
     if (page > 1) commands.push_back("PAGE");
@@ -385,7 +374,7 @@ TEST(PdfPrinter, TheLookThroughALongReportIsToldAsPageZeroOfZeroAndCanBeCancelle
   const Report report = build_report(commands);
   TempFolder dir;
   for (const bool cancel : {false, true}) {
-    SCOPED_TRACE(cancel ? "cancelled during the look" : "let run");
+    SCOPED_TRACE(cancel ? "cancelled after the first page" : "let run");
     const QString path = qt_path(dir, cancel ? "cancelled.pdf" : "printed.pdf");
     QtPrinterDevice printer;
     printer.print_to_pdf(path);
@@ -397,17 +386,12 @@ TEST(PdfPrinter, TheLookThroughALongReportIsToldAsPageZeroOfZeroAndCanBeCancelle
     });
     if (cancel) {
       EXPECT_EQ(outcome.kind, DialogOutcome::Cancelled);
-      EXPECT_EQ(told, (std::vector<std::pair<int64_t, int64_t>>{{0, 0}})) << "nothing after Cancel";
+      EXPECT_EQ(told, (std::vector<std::pair<int64_t, int64_t>>{{1, 3}})) << "nothing after Cancel";
       EXPECT_FALSE(QFile::exists(path)) << "a cancelled print writes no file";
       continue;
     }
     ASSERT_EQ(outcome.kind, DialogOutcome::Accepted) << outcome.description;
-    // Told while it looked (every few thousand items), then page by page.
-    ASSERT_GE(told.size(), 5u);
-    const size_t looks = told.size() - 3;
-    for (size_t i = 0; i < looks; ++i) EXPECT_EQ(told[i], std::make_pair(int64_t{0}, int64_t{0})) << i;
-    EXPECT_EQ(std::vector(told.begin() + static_cast<std::ptrdiff_t>(looks), told.end()),
-              (std::vector<std::pair<int64_t, int64_t>>{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(told, (std::vector<std::pair<int64_t, int64_t>>{{1, 3}, {2, 3}, {3, 3}}));
     EXPECT_EQ(pdf_pages(path).size(), 3u);
   }
 }
