@@ -8,6 +8,7 @@
 #include <QPrinterInfo>
 #include <QTimer>
 
+#include "output/qt/cups_queue.h"
 #include "output/qt/qt_printer_device.h"
 
 namespace vurna {
@@ -72,6 +73,10 @@ void offer_last_destination(QPrintDialog& dialog, QPrinter& chosen, bool to_file
 
 DialogOutcome QtPrinterDialog::run() {
   if (printer_.document_open()) return {DialogOutcome::Failed, "The printer is busy"};
+  // Qt's dialog asks the print server for its queues without a limit: only
+  // once the server answered.
+  if (const std::string silence = print_server_silence(); !silence.empty())
+    return {DialogOutcome::Failed, silence + "; nothing was printed"};
   QPrinter& chosen = printer_.qprinter();
   chosen.setPrintRange(QPrinter::AllPages);
   chosen.setPageRanges(QPageRanges());

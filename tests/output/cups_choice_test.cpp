@@ -137,6 +137,7 @@ TEST_F(CupsPrint, WithoutADefaultTheDialogStartsOnPrintToFile) {
   cupsSetServer(spooler.socket().toLocal8Bit().constData());
   {
     QtPrinterDevice printer;
+    printer.use_default_printer();
     EXPECT_EQ(printer.qprinter().printerName(), "");
     EXPECT_NE(printer.default_refusal().find("there is no default printer"), std::string::npos)
         << printer.default_refusal();
@@ -216,6 +217,7 @@ TEST_F(CupsPrint, TheDialogKeepsTheLastDestinationFileOrQueue) {
   TempFolder dir;
   const QString file = qt_path(dir, "kept.pdf");
   QtPrinterDevice printer;
+  printer.use_default_printer();
   ASSERT_EQ(printer.qprinter().printerName(), kQueue) << "the spooler's default";
   AcceptingPrinterDialog again;
   // 1: Print to File.
