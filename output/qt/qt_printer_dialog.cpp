@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPageRanges>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 #include <QTimer>
 
@@ -14,6 +15,10 @@
 namespace vurna {
 
 namespace {
+
+// Where Qt's print dialog keeps the spooler's options on the printer's
+// engine (see QtPrinterDevice).
+constexpr auto kCupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 // The pages, copies and collation that the dialog left on the QPrinter.
 PrintChoice choice_of(const QPrinter& printer, int32_t current_page) {
@@ -69,6 +74,21 @@ void offer_last_destination(QPrintDialog& dialog, QPrinter& chosen, bool to_file
   if (at >= 0) printers->setCurrentIndex(at);
 }
 
+// Qt's dialog turns the page set it hands the spooler over (odd for even)
+// when the first page chosen is even, for a spooler that counts the pages
+// drawn; VURNA draws only the report's odd or even pages itself (see
+// QtPrinterDevice::document_device), so it is given the set as the person
+// chose it.
+void keep_page_set_as_chosen(QPrintDialog& dialog, QPrinter& chosen) {
+  auto* set = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+  QStringList options = chosen.printEngine()->property(kCupsOptionsKey).toStringList();
+  const qsizetype at = options.indexOf(QLatin1String("page-set"));
+  if (at >= 0 && at % 2 == 0 && at + 1 < options.size()) options.remove(at, 2);
+  const int index = set != nullptr && set->isEnabled() && set->count() == 3 ? set->currentIndex() : 0;
+  if (index == 1 || index == 2) options << QStringLiteral("page-set") << (index == 1 ? "odd" : "even");
+  chosen.printEngine()->setProperty(kCupsOptionsKey, options);
+}
+
 }  // namespace
 
 DialogOutcome QtPrinterDialog::run() {
@@ -95,6 +115,7 @@ DialogOutcome QtPrinterDialog::run() {
   if (dialog.exec() != QDialog::Accepted) return {DialogOutcome::Cancelled, {}};
   if (chosen.outputFormat() == QPrinter::PdfFormat && chosen.outputFileName().isEmpty())
     return {DialogOutcome::Failed, "No printer is available"};
+  keep_page_set_as_chosen(dialog, chosen);
   printer_.set_print_choice(choice_of(chosen, printer_.current_page()));
   chosen.setPrintRange(QPrinter::AllPages);
   return {DialogOutcome::Accepted, {}};

@@ -15,6 +15,9 @@
 #include <QPrintEngine>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -39,6 +42,18 @@ Report four_pages() {
                        "SETLINEWIDTH(30)", "GOTOXY(1,20)", "LINE(80,20)", "PAGE",  //
                        "SETLINEWIDTH(30)", "GOTOXY(1,30)", "LINE(80,30)", "PAGE",  //
                        "SETLINEWIDTH(30)", "GOTOXY(1,40)", "LINE(80,40)"});
+}
+
+// Six pages, page k with a thick rule at y = 8 k (see page_numbers()).
+Report six_pages() {
+  std::vector<std::string> commands;
+  for (int k = 1; k <= 6; ++k) {
+    if (k > 1) commands.push_back("PAGE");
+    for (const std::string& c : {std::string("SETLINEWIDTH(30)"), "GOTOXY(1," + std::to_string(8 * k) + ")",
+                                 "LINE(80," + std::to_string(8 * k) + ")"})
+      commands.push_back(c);
+  }
+  return build_report(commands);
 }
 
 // Runs the window's printer dialog the way a person does: it shows, and
@@ -259,4 +274,105 @@ TEST_F(CupsPrint, TheDialogKeepsTheLastDestinationFileOrQueue) {
             DialogOutcome::Cancelled);
   EXPECT_EQ(shown, kQueue);
   EXPECT_TRUE(reverse_offered);
+}
+
+namespace {
+
+// What a person does in the dialog: which pages (the Pages field, the
+// from/to boxes, the current page, odd or even pages), copies, collation,
+// reverse order.
+struct PersonsChoice {
+  const char* pages = nullptr;  // typed into the Pages field
+  int from = 0, to = 0;         // the from/to boxes, when from > 0
+  bool current = false;         // "Current Page"
+  int page_set = 0;             // 0 all, 1 odd, 2 even
+  int copies = 1;
+  bool collate = true;
+  bool reverse = false;
+};
+
+template <class W>
+W* control(QPrintDialog& dialog, const char* name) {
+  W* w = dialog.findChild<W*>(QString::fromLatin1(name));
+  EXPECT_NE(w, nullptr) << "the dialog has no " << name;
+  return w;
+}
+
+// Types text into the field as a person does: click, select what is
+// there, type.
+void type_into(QWidget* field, const QString& text) {
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, text);
+}
+
+void make_choice(QPrintDialog& dialog, const PersonsChoice& c) {
+  // The choices are under "Options >>".
+  for (QPushButton* b : dialog.findChildren<QPushButton*>())
+    if (b->text().contains(QStringLiteral("Options >>"))) QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_TRUE(control<QRadioButton>(dialog, "printCurrentPage")->isVisible()) << "the options are not open";
+  if (c.pages != nullptr) {
+    auto* radio = control<QRadioButton>(dialog, "pagesRadioButton");
+    if (radio == nullptr) return;
+    QTest::mouseClick(radio, Qt::LeftButton);
+    type_into(control<QLineEdit>(dialog, "pagesLineEdit"), QString::fromLatin1(c.pages));
+  }
+  if (c.from > 0) {
+    QTest::mouseClick(control<QRadioButton>(dialog, "printRange"), Qt::LeftButton);
+    type_into(control<QSpinBox>(dialog, "to"), QString::number(c.to));
+    type_into(control<QSpinBox>(dialog, "from"), QString::number(c.from));
+  }
+  if (c.current) QTest::mouseClick(control<QRadioButton>(dialog, "printCurrentPage"), Qt::LeftButton);
+  if (c.page_set != 0) control<QComboBox>(dialog, "pageSetCombo")->setCurrentIndex(c.page_set);
+  type_into(control<QSpinBox>(dialog, "copies"), QString::number(c.copies));
+  if (auto* collate = control<QCheckBox>(dialog, "collate"); collate->isChecked() != c.collate)
+    QTest::mouseClick(collate, Qt::LeftButton);
+  if (auto* reverse = control<QCheckBox>(dialog, "reverse"); reverse->isChecked() != c.reverse)
+    QTest::mouseClick(reverse, Qt::LeftButton);
+}
+
+}  // namespace
+
+TEST_F(CupsPrint, ThePagesChosenInTheDialogArePrintedOnceAsChosen) {
+  PersonsChoice pages_2_3, pages_4_6, page_2, spins_2_4, current_5, odd_of_2_5, two_spans;
+  pages_2_3.pages = "2-3", pages_2_3.copies = 2, pages_2_3.reverse = true;
+  pages_4_6.pages = "4-6", pages_4_6.copies = 2, pages_4_6.reverse = true;
+  page_2.pages = "2", page_2.copies = 2;
+  spins_2_4.from = 2, spins_2_4.to = 4, spins_2_4.reverse = true;
+  current_5.current = true, current_5.copies = 2;
+  odd_of_2_5.pages = "2-5", odd_of_2_5.page_set = 1, odd_of_2_5.reverse = true;
+  two_spans.pages = "1,5-6", two_spans.copies = 2;
+  const struct {
+    const char* name;
+    PersonsChoice choice;
+    std::vector<int> sheets;  // the report page on each sheet, in order
+  } cases[] = {
+      {"Pages 2-3, two copies, reverse", pages_2_3, {3, 2, 3, 2}},
+      {"Pages 4-6, two copies, reverse", pages_4_6, {6, 5, 4, 6, 5, 4}},
+      {"Pages 2, two copies", page_2, {2, 2}},
+      {"from 2 to 4, reverse", spins_2_4, {4, 3, 2}},
+      {"the current page, two copies", current_5, {5, 5}},
+      {"odd pages of 2-5, reverse", odd_of_2_5, {5, 3}},
+      {"Pages 1,5-6, two copies", two_spans, {1, 5, 6, 1, 5, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QtPrinterDevice printer;
+    ASSERT_TRUE(printer.select_printer(kQueue)) << printer.selection_refusal();
+    printer.set_document_pages(5, 6);
+    const QStringList before = spooled();
+    const int jobs_before = jobs_known();
+    const DialogOutcome got = answer_dialog(printer, [&](QPrintDialog& dialog) {
+      make_choice(dialog, c.choice);
+      press(dialog, QDialogButtonBox::Ok);
+    });
+    ASSERT_EQ(got.kind, DialogOutcome::Accepted) << got.description;
+    AcceptingPrinterDialog as_chosen;
+    ASSERT_EQ(print_job(six_pages(), printer, as_chosen).kind, DialogOutcome::Accepted);
+    const QString pdf = wait_for_new_pdf(before);
+    ASSERT_FALSE(pdf.isEmpty()) << "the queue wrote no PDF; see " << dir_.toStdString() << "/log";
+    EXPECT_EQ(page_numbers(pdf, 8), c.sheets);
+    EXPECT_EQ(jobs_known(), jobs_before + 1);
+    EXPECT_EQ(run_program("lpstat", {"-o"}).out, "") << "a job stays in the queue";
+  }
 }

@@ -76,9 +76,9 @@ inline int jobs_known(const QString& queue = kQueue,
 }
 
 // The number of each sheet of a PDF whose report page k holds a thick rule
-// across the page at y = 10 k (80 by 60 units), read from where the rule
+// across the page at y = step k (80 by 60 units), read from where the rule
 // lies (whatever the print system did to any text); 0 for a blank sheet.
-inline std::vector<int> page_numbers(const QString& pdf) {
+inline std::vector<int> page_numbers(const QString& pdf, int step = 10) {
   std::vector<int> numbers;
   const size_t sheets = pdf_pages(pdf).size();
   for (size_t s = 1; s <= sheets; ++s) {
@@ -92,7 +92,7 @@ inline std::vector<int> page_numbers(const QString& pdf) {
           top = y;
           break;
         }
-    numbers.push_back(top < 0 ? 0 : static_cast<int>(std::lround(5.9 * top / image.height())));
+    numbers.push_back(top < 0 ? 0 : static_cast<int>(std::lround(59.0 / step * top / image.height())));
   }
   return numbers;
 }
