@@ -194,7 +194,7 @@ TEST_F(PrintDialogTest, PrintOnTheQueueAfterAPauseShowsTheRequestId) {
   EXPECT_EQ(seen.modal, QStringLiteral("QPrintDialog")) << "the dialog is not in front";
   EXPECT_FALSE(seen.progress_up) << "the progress box stands over the dialog";
   EXPECT_EQ(queue_shown, kQueue);
-  const QRegularExpression said("^Sent to vurna-test-pdf: request id is vurna-test-pdf-\\d+$");
+  const QRegularExpression said("^Sent: request id is vurna-test-pdf-\\d+$");
   EXPECT_TRUE(said.match(status()).hasMatch()) << status().toStdString();
   // The queue writes the job as a PDF.
   QString made;
