@@ -63,6 +63,8 @@ class QtPrinterDevice : public QtDrawingTarget<PrinterDevice> {
   // printer at all, no default, PRINTER naming none, the server silent;
   // with the queues.
   const std::string& default_refusal() const { return default_.refusal; }
+  // The default queue taken ("" when none was, or before it was asked).
+  const std::string& default_name() const { return default_.name; }
   // Whether a queue could be named where the default was refused: there
   // are queues.
   bool queues_to_name() const { return default_.queues_to_name; }

@@ -59,7 +59,8 @@ Report six_pages() {
 // Runs the window's printer dialog the way a person does: it shows, and
 // after a pause of over a second act() works on it, found as the active
 // modal widget. A dialog still open half a minute later is cancelled.
-DialogOutcome answer_dialog(QtPrinterDevice& printer, const std::function<void(QPrintDialog&)>& act) {
+DialogOutcome answer_dialog(QtPrinterDevice& printer, const std::function<void(QPrintDialog&)>& act,
+                            QWidget* window = nullptr) {
   bool found = false;
   // Both timers end with this call, so that none fires into a later dialog.
   QTimer person, limit;
@@ -76,7 +77,7 @@ DialogOutcome answer_dialog(QtPrinterDevice& printer, const std::function<void(Q
   });
   person.start(1200);
   limit.start(30000);
-  QtPrinterDialog dialog(printer, nullptr);
+  QtPrinterDialog dialog(printer, window);
   const DialogOutcome outcome = dialog.run();
   EXPECT_TRUE(found) << "no printer dialog was showing";
   return outcome;
@@ -95,6 +96,22 @@ void choose(QPrintDialog& dialog, const QString& destination) {
   ASSERT_NE(list, nullptr);
   // "Print to File (PDF)" is the list's last entry.
   list->setCurrentIndex(destination == "file" ? list->count() - 1 : list->findText(destination));
+}
+
+// Picks the destination in the dialog's list as a person does, with the
+// keyboard: the list has the focus, and the keys go to the entry.
+void choose_by_hand(QPrintDialog& dialog, const QString& queue) {
+  auto* list = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+  ASSERT_NE(list, nullptr);
+  const int at = list->findText(queue);
+  ASSERT_GE(at, 0) << queue.toStdString() << " is not offered";
+  list->setFocus();
+  while (list->currentIndex() != at) {
+    const int was = list->currentIndex();
+    QTest::keyClick(list, list->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
+    if (list->currentIndex() == was) break;
+  }
+  ASSERT_EQ(list->currentIndex(), at);
 }
 
 // What the dialog's list shows: a queue's name, or "file".
@@ -375,4 +392,36 @@ TEST_F(CupsPrint, ThePagesChosenInTheDialogArePrintedOnceAsChosen) {
     EXPECT_EQ(jobs_known(), jobs_before + 1);
     EXPECT_EQ(run_program("lpstat", {"-o"}).out, "") << "a job stays in the queue";
   }
+}
+
+TEST_F(CupsPrint, EachWindowsDialogStartsOnWhatItsPersonChose) {
+  SpoolerWithoutDefault spooler(dir_ + "-nd");
+  ASSERT_TRUE(spooler.started()) << spooler.error();
+  cupsSetServer(spooler.socket().toLocal8Bit().constData());
+  {
+    QtPrinterDevice printer;  // one printer for the application
+    printer.use_default_printer();
+    QWidget first, second;    // two windows
+    const auto shown_in = [&](QWidget& window, const QString& choose) {
+      QString shown;
+      const DialogOutcome got = answer_dialog(printer, [&](QPrintDialog& dialog) {
+        shown = destination_shown(dialog);
+        if (choose.isEmpty()) {
+          press(dialog, QDialogButtonBox::Cancel);
+          return;
+        }
+        choose_by_hand(dialog, choose);
+        press(dialog, QDialogButtonBox::Ok);
+      }, &window);
+      EXPECT_EQ(got.kind, choose.isEmpty() ? DialogOutcome::Cancelled : DialogOutcome::Accepted);
+      return shown;
+    };
+    EXPECT_EQ(shown_in(first, kSpare), "file") << "no default: Print to File";
+    EXPECT_EQ(shown_in(second, {}), "file") << "the other window's queue was offered";
+    EXPECT_EQ(shown_in(first, {}), kSpare) << "the window's own choice was forgotten";
+    // The queue chosen last is deleted; there is still no default.
+    ASSERT_EQ(run_program("lpadmin", {"-x", kSpare}, spooler.environment()).exit_code, 0);
+    EXPECT_EQ(shown_in(first, {}), "file") << "a queue nobody chose was offered";
+  }
+  cupsSetServer(nullptr);
 }
