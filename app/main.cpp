@@ -100,7 +100,11 @@ int run(const vurna::CommandLine& line, char* program, int& signal) {
   // memory faulted in ahead by a helper thread.
   vurna::Arena::make_chunks_ready_ahead(2);
 
+  // The printer's page size is asked while the service starts: until the
+  // print server answers, and if it never does, windows get the locale's
+  // paper.
   vurna::QtPrinterDevice printer;
+  printer.use_default_printer_later();
   vurna::QtUserDialogs dialogs(printer);
   vurna::F_VURNA main_window(printer, dialogs);
   vurna::StopSignals stop_signals([&](int) { main_window.end_run(); });

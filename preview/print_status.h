@@ -1,7 +1,9 @@
 // The status line at the right end of the window's menu bar: where the last
-// print went (the queue and the spooler's request id, or the file), or that
-// it was cancelled on the progress box. It stays until the window's next
-// command (Open, Save or Print) begins.
+// print went (the spooler's request id, which names the queue, or the file),
+// or that it was cancelled on the progress box. It stays until the window's
+// next command (Open, Save or Print) begins. It takes only the room the
+// menus leave, shortened in the middle where the text is longer (the whole
+// text in its tooltip), so that it never covers a menu.
 #pragma once
 
 #include <QString>

@@ -82,12 +82,9 @@ int write_pdf(const Options& o) {
 int print_on_printer(const Options& o) {
   QtPrinterDevice printer;
   if (!o.printer.empty()) {
-    if (!printer.select_printer(qstr(o.printer)))
-      return fail("there is no printer named '" + o.printer + "'", kOutputError);
-  } else if (!printer.printer_available()) {
-    return fail("no printer is available", kOutputError);
-  } else if (!printer.default_refusal().empty()) {
-    return fail(printer.default_refusal() + "; name one with --printer", kOutputError);
+    if (!printer.select_printer(qstr(o.printer))) return fail(printer.selection_refusal(), kOutputError);
+  } else if (const std::string why = printer.use_default_printer(); !why.empty()) {
+    return fail(why + (printer.queues_to_name() ? "; name one with --printer" : ""), kOutputError);
   }
   Report report;
   if (!read_report(o.report(), report, printer)) return kFileError;

@@ -1,10 +1,12 @@
 #include "output/qt/qt_printer_device.h"
 
+#include <QLocale>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPrintEngine>
 #include <QPrinterInfo>
 
+#include "output/print_job.h"
 #include "output/qt/cups_queue.h"
 
 namespace vurna {
@@ -20,13 +22,43 @@ QPageLayout::Orientation qt_orientation(int o) {
 // Properties) on the printer's engine under this key, as name, value, ...
 constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-// The spooler's options for every choice the dialog stores. Where the
-// dialog's options name the same option, the later one holds.
+// The options of the dialog's that VURNA carries out itself, by drawing
+// only the pages chosen: the spooler is not told them, or it would choose
+// again among the pages drawn.
+bool drawn_by_vurna(const QString& option) {
+  return option == QLatin1String("page-ranges") || option == QLatin1String("page-set");
+}
+
+QStringList dialog_options(const QPrinter& printer) {
+  return printer.printEngine()->property(kCupsOptions).toStringList();
+}
+
+// The pages the choice selects, only the odd or the even report pages among
+// them when the dialog's page set says so.
+PrintChoice with_page_set(PrintChoice choice, const QStringList& dialog, int32_t page_count) {
+  const qsizetype at = dialog.indexOf(QLatin1String("page-set"));
+  if (at < 0 || at % 2 != 0 || at + 1 >= dialog.size()) return choice;
+  const QString set = dialog[at + 1];
+  if (set != QLatin1String("odd") && set != QLatin1String("even")) return choice;
+  const int32_t parity = set == QLatin1String("odd") ? 1 : 0;
+  std::vector<PageSpan> pages;
+  for (int32_t p : chosen_pages(choice, page_count))
+    if (p % 2 == parity) pages.push_back({p, p});
+  // Pages chosen of which none is odd (or even): nothing is drawn rather
+  // than every page.
+  if (pages.empty()) pages.push_back({page_count + 1, page_count + 1});
+  choice.pages = std::move(pages);
+  return choice;
+}
+
+// The spooler's options for every choice the dialog stores, but the pages
+// (see drawn_by_vurna). Where the dialog's options name the same option,
+// the later one holds.
 SpoolOptions spool_options(const QPrinter& printer, const PrintChoice& choice) {
   SpoolOptions o;
-  const QStringList dialog = printer.printEngine()->property(kCupsOptions).toStringList();
+  const QStringList dialog = dialog_options(printer);
   for (qsizetype i = 0; i + 1 < dialog.size(); i += 2)
-    o.emplace_back(dialog[i].toStdString(), dialog[i + 1].toStdString());
+    if (!drawn_by_vurna(dialog[i])) o.emplace_back(dialog[i].toStdString(), dialog[i + 1].toStdString());
   o.emplace_back("copies", std::to_string(std::max(choice.copies, 1)));
   o.emplace_back("collate", choice.collate ? "true" : "false");
   o.emplace_back("multiple-document-handling", choice.collate
@@ -46,32 +78,56 @@ SpoolOptions spool_options(const QPrinter& printer, const PrintChoice& choice) {
   return o;
 }
 
+// The paper of the locale: Letter where it measures in inches, else A4.
+QPageSize::PageSizeId locale_paper() {
+  return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                             : QPageSize::A4;
+}
+
 }  // namespace
 
-QtPrinterDevice::QtPrinterDevice() : printer_(QPrinter::HighResolution) {
-  // Only a default that the user or the administrator set is taken: with
-  // none, nothing prints until a printer is named.
-  const DefaultQueue queue = default_queue();
-  default_refusal_ = queue.refusal;
-  if (!queue.name.empty() && !QPrinterInfo::printerInfo(QString::fromStdString(queue.name)).isNull()) {
-    printer_.setPrinterName(QString::fromStdString(queue.name));
-  } else {
-    if (default_refusal_.empty()) default_refusal_ = "there is no printer named '" + queue.name + "'";
-    printer_.setPrinterName(QString());
-    printer_.setPageSize(QPageSize(QPageSize::A4));
-  }
+// A QPrinter asks the print server for its default printer as it is made,
+// without a limit; made without one, it starts writing PDF.
+QtPrinterDevice::QtPrinterDevice() : printer_((NoPrintServer(), QPrinter::HighResolution)) {
+  printer_.setPageSize(QPageSize(locale_paper()));
   printer_.setFullPage(false);
   printer_.setPageOrientation(QPageLayout::Portrait);
 }
 
 QtPrinterDevice::~QtPrinterDevice() = default;
 
-bool QtPrinterDevice::printer_available() const {
-  return !QPrinterInfo::availablePrinters().isEmpty();
+bool QtPrinterDevice::printer_available() const { return !queue_names().empty(); }
+
+std::string QtPrinterDevice::use_default_printer() {
+  take_default(default_queue());
+  return default_.refusal;
+}
+
+void QtPrinterDevice::use_default_printer_later() {
+  default_lookup_ = std::make_unique<DefaultQueueLookup>([this](const DefaultQueue& found) {
+    // A destination chosen meanwhile stays.
+    if (printer_.printerName().isEmpty() && printer_.outputFileName().isEmpty()) take_default(found);
+  });
+}
+
+// Only a default that the user or the administrator set is taken: with
+// none, nothing prints until a printer is named.
+void QtPrinterDevice::take_default(const DefaultQueue& found) {
+  default_ = found;
+  if (found.name.empty() || select_printer(QString::fromStdString(found.name))) return;
+  default_.refusal = selection_refusal_;
 }
 
 bool QtPrinterDevice::select_printer(const QString& name) {
-  if (document_open() || QPrinterInfo::printerInfo(name).isNull()) return false;
+  if (document_open()) {
+    selection_refusal_ = "the printer is busy";
+    return false;
+  }
+  // Qt asks the server without a limit: only once it answered.
+  selection_refusal_ = print_server_silence();
+  if (selection_refusal_.empty() && QPrinterInfo::printerInfo(name).isNull())
+    selection_refusal_ = "there is no printer named '" + name.toStdString() + "'";
+  if (!selection_refusal_.empty()) return false;
   printer_.setOutputFileName(QString());
   printer_.setOutputFormat(QPrinter::NativeFormat);
   printer_.setPrinterName(name);
@@ -135,6 +191,12 @@ QPageLayout QtPrinterDevice::document_layout(int orientation) {
   return layout;
 }
 
+PrintChoice QtPrinterDevice::print_choice() const {
+  // The dialog's page set (odd or even pages) is carried out by drawing
+  // only those pages of the report.
+  return to_file() ? choice_ : with_page_set(choice_, dialog_options(printer_), page_count_);
+}
+
 void QtPrinterDevice::set_up_pdf() {
   const QPageLayout portrait = document_layout(kPortrait), landscape = document_layout(kLandscape);
   if (to_file())
@@ -143,7 +205,7 @@ void QtPrinterDevice::set_up_pdf() {
     pdf_.print_to_queue(printer_.printerName().toStdString(), spool_options(printer_, choice_),
                         portrait, landscape);
   pdf_.set_orientation(orientation());
-  pdf_.set_print_choice(choice_);
+  pdf_.set_print_choice(print_choice());
   pdf_.set_document_name(name_);
   set_up_ = true;
 }

@@ -21,26 +21,45 @@
 #include <memory>
 
 #include "output/printer_device.h"
+#include "output/qt/cups_queue.h"
 #include "output/qt/pdf_printer_device.h"
 
 namespace vurna {
 
 class QtPrinterDevice : public PrinterDevice {
  public:
-  // Starts on the default printer (see default_queue()), or without a
-  // printer when there is none: then nothing goes to a queue until one is
-  // named or chosen in the dialog.
+  // Starts without a printer, on the locale's default paper, and asks no
+  // print server: a PDF file needs none. Nothing goes to a queue until the
+  // default is taken (use_default_printer) or a queue is named or chosen in
+  // the dialog.
   QtPrinterDevice();
   ~QtPrinterDevice() override;
 
-  // Whether the system has a printer at all (asks the spooler).
+  // Whether the system has a printer at all (asks the spooler, within its
+  // time limit).
   bool printer_available() const;
-  // Why no printer was chosen at the start ("" when the default was): no
-  // printer at all, no default, or PRINTER naming none; with the queues.
-  const std::string& default_refusal() const { return default_refusal_; }
-  // Prints the following documents on the named spooler queue; false when
-  // there is no such queue (nothing changes then).
+  // Takes the spooler's default queue (see default_queue()), asking the
+  // print server within its time limit; returns default_refusal().
+  std::string use_default_printer();
+  // The same on a thread of its own, so that a silent print server holds
+  // nobody up: the default is taken when the answer comes, on this
+  // thread's event loop, unless a destination was chosen meanwhile. Until
+  // then the page size is the locale's default paper.
+  void use_default_printer_later();
+  // Why no default was taken ("" when it was, or before it was asked): no
+  // printer at all, no default, PRINTER naming none, the server silent;
+  // with the queues.
+  const std::string& default_refusal() const { return default_.refusal; }
+  // The default queue taken ("" when none was, or before it was asked).
+  const std::string& default_name() const { return default_.name; }
+  // Whether a queue could be named where the default was refused: there
+  // are queues.
+  bool queues_to_name() const { return default_.queues_to_name; }
+  // Prints the following documents on the named spooler queue ("queue" or
+  // "queue/instance"); false when there is no such queue or the server does
+  // not answer (nothing changes then; selection_refusal() says why).
   bool select_printer(const QString& name);
+  const std::string& selection_refusal() const { return selection_refusal_; }
   // Writes the following documents to a PDF file ("-": standard output) on
   // the given paper, with the whole page as the drawable area.
   void print_to_pdf(const QString& path, QPageSize::PageSizeId paper = QPageSize::A4);
@@ -106,7 +125,7 @@ class QtPrinterDevice : public PrinterDevice {
   void abandon_document() override;
   std::string output_error() const override { return pdf_.output_error(); }
   Delivery last_delivery() const override { return pdf_.last_delivery(); }
-  PrintChoice print_choice() const override { return choice_; }
+  PrintChoice print_choice() const override;
   bool makes_copies() const override;
   void set_document_name(const std::string& name) override {
     name_ = name;
@@ -129,7 +148,11 @@ class QtPrinterDevice : public PrinterDevice {
   QPrinter printer_;
   PdfPrinterDevice pdf_;
   bool set_up_ = false;  // pdf_ follows the set-up and choices of now
-  std::string default_refusal_;
+  void take_default(const DefaultQueue& found);
+
+  DefaultQueue default_;
+  std::string selection_refusal_;
+  std::unique_ptr<DefaultQueueLookup> default_lookup_;
   int pending_orientation_ = 0;  // set while a document was open
   PrintChoice choice_;
   std::string name_;

@@ -5,14 +5,20 @@
 #include <QLineEdit>
 #include <QPageRanges>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 #include <QTimer>
 
+#include "output/qt/cups_queue.h"
 #include "output/qt/qt_printer_device.h"
 
 namespace vurna {
 
 namespace {
+
+// Where Qt's print dialog keeps the spooler's options on the printer's
+// engine (see QtPrinterDevice).
+constexpr auto kCupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 // The pages, copies and collation that the dialog left on the QPrinter.
 PrintChoice choice_of(const QPrinter& printer, int32_t current_page) {
@@ -56,11 +62,16 @@ void offer_reverse_for_queues_only(QPrintDialog& dialog) {
 void offer_last_destination(QPrintDialog& dialog, QPrinter& chosen, bool to_file,
                             const QString& queue, const QString& file) {
   if (to_file) {
-    // The dialog picks "Print to File" when it shows the printer so.
     chosen.setOutputFormat(QPrinter::PdfFormat);
-    if (file.isEmpty()) return;
-    chosen.setOutputFileName(file);
-    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) name->setText(file);
+    if (!file.isEmpty()) chosen.setOutputFileName(file);
+    // Qt's dialog may have put its first queue on the printer as it was
+    // made; "Print to File", the list's last entry, is there once it shows.
+    QTimer::singleShot(0, &dialog, [&dialog, file] {
+      auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+      if (printers != nullptr && printers->count() > 0) printers->setCurrentIndex(printers->count() - 1);
+      auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+      if (name != nullptr && !file.isEmpty()) name->setText(file);
+    });
     return;
   }
   auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
@@ -68,11 +79,66 @@ void offer_last_destination(QPrintDialog& dialog, QPrinter& chosen, bool to_file
   if (at >= 0) printers->setCurrentIndex(at);
 }
 
+// Qt's dialog turns the page set it hands the spooler over (odd for even)
+// when the first page chosen is even, for a spooler that counts the pages
+// drawn; VURNA draws only the report's odd or even pages itself (see
+// QtPrinterDevice::document_device), so it is given the set as the person
+// chose it.
+void keep_page_set_as_chosen(QPrintDialog& dialog, QPrinter& chosen) {
+  auto* set = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+  QStringList options = chosen.printEngine()->property(kCupsOptionsKey).toStringList();
+  const qsizetype at = options.indexOf(QLatin1String("page-set"));
+  if (at >= 0 && at % 2 == 0 && at + 1 < options.size()) options.remove(at, 2);
+  const int index = set != nullptr && set->isEnabled() && set->count() == 3 ? set->currentIndex() : 0;
+  if (index == 1 || index == 2) options << QStringLiteral("page-set") << (index == 1 ? "odd" : "even");
+  chosen.printEngine()->setProperty(kCupsOptionsKey, options);
+}
+
+// What a window's person chose last in its printer dialog, kept on the
+// window: the queue or the file, and the queue's Properties.
+constexpr const char* kLastQueue = "vurna_print_queue";
+constexpr const char* kLastFile = "vurna_print_file";
+constexpr const char* kLastOptions = "vurna_print_options";
+
+// Puts on the printer the destination that the window's dialog starts on:
+// the queue its person chose last (while it is there) with its Properties,
+// or the file chosen last; else the default queue; else Print to File.
+// Never a queue nobody chose, nor another window's choice.
+void start_on_windows_choice(QtPrinterDevice& printer, const QObject& window) {
+  QPrinter& p = printer.qprinter();
+  const QString queue = window.property(kLastQueue).toString();
+  const QVariant file = window.property(kLastFile);
+  QStringList options;
+  if (!queue.isEmpty() && printer.select_printer(queue)) {
+    options = window.property(kLastOptions).toStringList();
+  } else if (!file.isValid() && !printer.default_name().empty() &&
+             printer.select_printer(QString::fromStdString(printer.default_name()))) {
+    // The default, as it stands.
+  } else {
+    // An empty name would turn the printer back to the first queue.
+    p.setOutputFormat(QPrinter::PdfFormat);
+    if (!file.toString().isEmpty()) p.setOutputFileName(file.toString());
+  }
+  p.printEngine()->setProperty(kCupsOptionsKey, options);
+}
+
+void remember_windows_choice(QObject& window, QPrinter& chosen) {
+  const bool to_file = chosen.outputFormat() == QPrinter::PdfFormat;
+  window.setProperty(kLastQueue, to_file ? QVariant() : QVariant(chosen.printerName()));
+  window.setProperty(kLastFile, to_file ? QVariant(chosen.outputFileName()) : QVariant());
+  window.setProperty(kLastOptions, chosen.printEngine()->property(kCupsOptionsKey));
+}
+
 }  // namespace
 
 DialogOutcome QtPrinterDialog::run() {
   if (printer_.document_open()) return {DialogOutcome::Failed, "The printer is busy"};
+  // Qt's dialog asks the print server for its queues without a limit: only
+  // once the server answered.
+  if (const std::string silence = print_server_silence(); !silence.empty())
+    return {DialogOutcome::Failed, silence + "; nothing was printed"};
   QPrinter& chosen = printer_.qprinter();
+  if (parent_ != nullptr) start_on_windows_choice(printer_, *parent_);
   chosen.setPrintRange(QPrinter::AllPages);
   chosen.setPageRanges(QPageRanges());
   const bool to_file = chosen.outputFormat() == QPrinter::PdfFormat || chosen.printerName().isEmpty();
@@ -90,6 +156,8 @@ DialogOutcome QtPrinterDialog::run() {
   if (dialog.exec() != QDialog::Accepted) return {DialogOutcome::Cancelled, {}};
   if (chosen.outputFormat() == QPrinter::PdfFormat && chosen.outputFileName().isEmpty())
     return {DialogOutcome::Failed, "No printer is available"};
+  keep_page_set_as_chosen(dialog, chosen);
+  if (parent_ != nullptr) remember_windows_choice(*parent_, chosen);
   printer_.set_print_choice(choice_of(chosen, printer_.current_page()));
   chosen.setPrintRange(QPrinter::AllPages);
   return {DialogOutcome::Accepted, {}};

@@ -1,6 +1,8 @@
 // The printer dialog over Qt's print dialog: the whole report by default,
 // or a page range or the page on show, copies and collation, and printing to
-// a PDF file. Cancel comes back distinctly.
+// a PDF file. Cancel comes back distinctly. Each window's dialog starts on
+// what the window's person chose last (the queue, with its Properties, or
+// the file), else on the default queue, else on Print to File.
 #pragma once
 
 #include "output/dialog_types.h"

@@ -11,8 +11,16 @@
 #include <QImage>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "tests/output/pdf_tools.h"
@@ -68,9 +76,9 @@ inline int jobs_known(const QString& queue = kQueue,
 }
 
 // The number of each sheet of a PDF whose report page k holds a thick rule
-// across the page at y = 10 k (80 by 60 units), read from where the rule
+// across the page at y = step k (80 by 60 units), read from where the rule
 // lies (whatever the print system did to any text); 0 for a blank sheet.
-inline std::vector<int> page_numbers(const QString& pdf) {
+inline std::vector<int> page_numbers(const QString& pdf, int step = 10) {
   std::vector<int> numbers;
   const size_t sheets = pdf_pages(pdf).size();
   for (size_t s = 1; s <= sheets; ++s) {
@@ -84,7 +92,7 @@ inline std::vector<int> page_numbers(const QString& pdf) {
           top = y;
           break;
         }
-    numbers.push_back(top < 0 ? 0 : static_cast<int>(std::lround(5.9 * top / image.height())));
+    numbers.push_back(top < 0 ? 0 : static_cast<int>(std::lround(59.0 / step * top / image.height())));
   }
   return numbers;
 }
@@ -115,6 +123,62 @@ class SpoolerWithoutDefault {
   QString dir_;
   bool started_ = false;
   std::string error_;
+};
+
+// A print server that takes every connection and never says a word, as a
+// stuck CUPS does: a local socket at path, served by a thread of its own
+// (so that it takes connections while the test's own thread waits on it).
+class SilentPrintServer {
+ public:
+  explicit SilentPrintServer(const QString& path) : path_(path) {
+    ::unlink(path_.toLocal8Bit().constData());
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path_.toLocal8Bit().constData(), sizeof(addr.sun_path) - 1);
+    ok_ = listener_ >= 0 && ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+          ::listen(listener_, 64) == 0;
+    if (ok_) thread_ = std::thread([this] { take_connections(); });
+  }
+  ~SilentPrintServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (int fd : taken_) ::close(fd);
+    if (listener_ >= 0) ::close(listener_);
+    ::unlink(path_.toLocal8Bit().constData());
+  }
+  bool ok() const { return ok_; }
+  const QString& socket() const { return path_; }
+  // The connections taken so far.
+  int connections() const { return connections_; }
+  // The environment of a program that is to meet this server.
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CUPS_SERVER", path_);
+    env.remove("PRINTER");
+    env.remove("LPDEST");
+    return env;
+  }
+
+ private:
+  void take_connections() {
+    while (!stop_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      taken_.push_back(fd);  // kept open, never answered
+      ++connections_;
+    }
+  }
+
+  QString path_;
+  int listener_ = -1;
+  bool ok_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::vector<int> taken_;
+  std::thread thread_;
 };
 
 }  // namespace vurna::test

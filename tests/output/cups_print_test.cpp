@@ -43,6 +43,7 @@ QSizeF ink_extent(const QString& pdf) {
 TEST_F(CupsPrint, ReportsComeOutOfTheQueueWithTheirPagesAndOrientation) {
   QtPrinterDevice printer;
   ASSERT_TRUE(printer.printer_available());
+  EXPECT_EQ(printer.use_default_printer(), "");
   EXPECT_EQ(printer.qprinter().printerName(), "vurna-test-pdf");
   EXPECT_EQ(printer.page_width_twips(), 11906);  // the queue's A4 paper
 

@@ -42,7 +42,10 @@ TEST(QtPrinter, WithoutAPrinterThePageIsA4) {
   EXPECT_EQ(printer.page_width_twips(), 16838);
   EXPECT_EQ(printer.page_height_twips(), 11906);
   EXPECT_FALSE(printer.select_printer("no-such-queue"));
+  EXPECT_EQ(printer.default_refusal(), "") << "the default is not asked for until it is needed";
+  EXPECT_EQ(printer.use_default_printer(), "no printer is available");
   EXPECT_EQ(printer.default_refusal(), "no printer is available");
+  EXPECT_EQ(printer.page_width_twips(), 16838) << "the page size stays";
 }
 
 TEST(QtPrinter, PagesAndOrientationOfTheDocument) {

@@ -3,6 +3,7 @@
 // once into a file chosen in the dialog and once on the private spooler's
 // queue (see tests/output/private_cups.sh). The progress box must not stand
 // over the dialog meanwhile.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QProgressDialog>
@@ -28,6 +30,7 @@
 #include "preview/f_print.h"
 #include "preview/print_status.h"
 #include "preview/user_dialogs.h"
+#include "tests/output/cups_fixture.h"
 #include "tests/output/pdf_tools.h"
 #include "tests/support/qt_temp_folder.h"
 
@@ -71,6 +74,7 @@ class PrintDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     printer_ = std::make_unique<QtPrinterDevice>();
+    printer_->use_default_printer();
     dialogs_ = std::make_unique<QtUserDialogs>(*printer_);
     ctx_ = std::make_unique<PreviewContext>(PreviewContext{*printer_, *dialogs_, windows_, {}});
     window_ = new F_PRINT(*ctx_);
@@ -190,7 +194,7 @@ TEST_F(PrintDialogTest, PrintOnTheQueueAfterAPauseShowsTheRequestId) {
   EXPECT_EQ(seen.modal, QStringLiteral("QPrintDialog")) << "the dialog is not in front";
   EXPECT_FALSE(seen.progress_up) << "the progress box stands over the dialog";
   EXPECT_EQ(queue_shown, kQueue);
-  const QRegularExpression said("^Sent to vurna-test-pdf: request id is vurna-test-pdf-\\d+$");
+  const QRegularExpression said("^Sent: request id is vurna-test-pdf-\\d+$");
   EXPECT_TRUE(said.match(status()).hasMatch()) << status().toStdString();
   // The queue writes the job as a PDF.
   QString made;
@@ -203,6 +207,33 @@ TEST_F(PrintDialogTest, PrintOnTheQueueAfterAPauseShowsTheRequestId) {
   }
   ASSERT_FALSE(made.isEmpty()) << "the queue wrote nothing";
   EXPECT_EQ(pdf_pages(made).size(), 3u);
+}
+
+TEST_F(PrintDialogTest, PrintSaysThatThePrintServerDoesNotAnswer) {
+  SilentPrintServer silent(qt_path(dir_, QStringLiteral("cups.sock")));
+  ASSERT_TRUE(silent.ok());
+  const std::string was = cupsServer();
+  cupsSetServer(silent.socket().toLocal8Bit().constData());
+  QString said, title;
+  bool dialog_shown = false;
+  QObject guard;
+  QTimer::singleShot(kPauseMs, &guard, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    dialog_shown = qobject_cast<QPrintDialog*>(w) != nullptr;
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      said = box->text();
+      title = box->windowTitle();
+    }
+    close_every_modal();
+  });
+  QTimer::singleShot(60000, &guard, close_every_modal);
+  QTest::keyClick(window_, Qt::Key_P, Qt::ControlModifier);
+  cupsSetServer(was.c_str());
+  EXPECT_FALSE(dialog_shown) << "Qt's dialog would wait on the server without a limit";
+  EXPECT_EQ(title, QStringLiteral("Error"));
+  EXPECT_TRUE(said.contains(QStringLiteral("does not answer"))) << said.toStdString();
+  EXPECT_EQ(status(), QString());
+  EXPECT_GT(silent.connections(), 0);
 }
 
 }  // namespace

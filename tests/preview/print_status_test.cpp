@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -81,10 +84,47 @@ TEST_F(PrintStatusTest, TheLineStaysUntilTheNextCommand) {
   EXPECT_EQ(status(), QString());
 }
 
+TEST_F(PrintStatusTest, ALongQueueOrPathLeavesEveryMenuClickable) {
+  open_window();
+  window->resize(640, 480);
+  const QString queue = QStringLiteral("Accounting-Laser-Second-Floor-East");
+  const PrintRun::Outcome sent{PrintRun::End::Done, {DialogOutcome::Accepted, {}}, false,
+                               {queue.toStdString(), queue.toStdString() + "-29", {}}};
+  const PrintRun::Outcome filed{
+      PrintRun::End::Done, {DialogOutcome::Accepted, {}}, false,
+      {{}, {}, "/home/ann/Documents/Accounting/Quarterly reports/2026/December/closing-run.pdf"}};
+  for (const PrintRun::Outcome& printed : {sent, filed}) {
+    const QString text = print_status_text(printed);
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_LE(text.count(queue), 1) << "the queue is named once";
+    show_print_status(*window, text);
+    QTest::qWait(200);
+    QMenuBar* bar = window->menuBar();
+    const QLabel* line = print_status_line(*window);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->toolTip(), text);
+    EXPECT_LE(line->geometry().right(), bar->width());
+    for (QAction* menu : bar->actions()) {
+      if (!menu->isVisible()) continue;
+      EXPECT_FALSE(line->geometry().intersects(bar->actionGeometry(menu)))
+          << menu->text().toStdString() << " is covered";
+    }
+    // A click on File opens it.
+    QAction* file = bar->actions().front();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+    QTest::qWait(200);
+    ASSERT_NE(file->menu(), nullptr);
+    EXPECT_TRUE(file->menu()->isVisible()) << "a click on File did not open it";
+    file->menu()->close();
+    QTest::qWait(100);
+  }
+}
+
 TEST(PrintStatusText, QueueAndIdOrTheFile) {
   PrintRun::Outcome sent{PrintRun::End::Done, {DialogOutcome::Accepted, {}}, false,
                          {"office", "office-12", {}}};
-  EXPECT_EQ(print_status_text(sent), QStringLiteral("Sent to office: request id is office-12"));
+  EXPECT_EQ(print_status_text(sent), QStringLiteral("Sent: request id is office-12"));
   PrintRun::Outcome filed{PrintRun::End::Done, {DialogOutcome::Accepted, {}}, false,
                           {{}, {}, "/home/ann/out.pdf"}};
   EXPECT_EQ(print_status_text(filed), QStringLiteral("Printed to /home/ann/out.pdf"));
