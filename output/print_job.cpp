@@ -82,9 +82,11 @@ std::vector<int32_t> chosen_pages(const PrintChoice& choice, int32_t page_count)
     const int32_t first = std::max(s.first, 1), last = std::min(s.last, page_count);
     for (int32_t p = first; p <= last; ++p) wanted[static_cast<size_t>(p - 1)] = true;
   }
+  using Set = PrintChoice::PageSet;
   std::vector<int32_t> pages;
   for (int32_t p = 1; p <= page_count; ++p)
-    if (wanted[static_cast<size_t>(p - 1)]) pages.push_back(p);
+    if (wanted[static_cast<size_t>(p - 1)] && (choice.page_set == Set::All || (p % 2 == 1) == (choice.page_set == Set::Odd)))
+      pages.push_back(p);
   return pages;
 }
 

@@ -27,7 +27,8 @@ namespace vurna {
 // to cancel the job.
 using PageProgress = std::function<bool(int64_t done, int64_t total)>;
 
-// The report's pages that the choice selects, in ascending order, each once.
+// The report's pages that the choice selects (its spans, then its odd or
+// even pages), in ascending order, each once.
 std::vector<int32_t> chosen_pages(const PrintChoice& choice, int32_t page_count);
 
 // The pages in the order they go onto paper, copies included.

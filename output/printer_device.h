@@ -23,6 +23,8 @@ struct PrintChoice {
   std::vector<PageSpan> pages;  // empty: every page
   int copies = 1;
   bool collate = true;  // 1 2 3 1 2 3 rather than 1 1 2 2 3 3
+  // Of the pages, every one, or only the report's odd or even ones.
+  enum class PageSet { All, Odd, Even } page_set = PageSet::All;
 };
 
 // Where the last document went: a spooler's queue and the job's id there,

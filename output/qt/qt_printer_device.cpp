@@ -6,7 +6,6 @@
 #include <QPrintEngine>
 #include <QPrinterInfo>
 
-#include "output/print_job.h"
 #include "output/qt/cups_queue.h"
 
 namespace vurna {
@@ -33,21 +32,14 @@ QStringList dialog_options(const QPrinter& printer) {
   return printer.printEngine()->property(kCupsOptions).toStringList();
 }
 
-// The pages the choice selects, only the odd or the even report pages among
-// them when the dialog's page set says so.
-PrintChoice with_page_set(PrintChoice choice, const QStringList& dialog, int32_t page_count) {
+// The choice with the dialog's page set: only the odd or the even report
+// pages of those it selects.
+PrintChoice with_page_set(PrintChoice choice, const QStringList& dialog) {
   const qsizetype at = dialog.indexOf(QLatin1String("page-set"));
   if (at < 0 || at % 2 != 0 || at + 1 >= dialog.size()) return choice;
   const QString set = dialog[at + 1];
-  if (set != QLatin1String("odd") && set != QLatin1String("even")) return choice;
-  const int32_t parity = set == QLatin1String("odd") ? 1 : 0;
-  std::vector<PageSpan> pages;
-  for (int32_t p : chosen_pages(choice, page_count))
-    if (p % 2 == parity) pages.push_back({p, p});
-  // Pages chosen of which none is odd (or even): nothing is drawn rather
-  // than every page.
-  if (pages.empty()) pages.push_back({page_count + 1, page_count + 1});
-  choice.pages = std::move(pages);
+  if (set == QLatin1String("odd")) choice.page_set = PrintChoice::PageSet::Odd;
+  if (set == QLatin1String("even")) choice.page_set = PrintChoice::PageSet::Even;
   return choice;
 }
 
@@ -194,7 +186,7 @@ QPageLayout QtPrinterDevice::document_layout(int orientation) {
 PrintChoice QtPrinterDevice::print_choice() const {
   // The dialog's page set (odd or even pages) is carried out by drawing
   // only those pages of the report.
-  return to_file() ? choice_ : with_page_set(choice_, dialog_options(printer_), page_count_);
+  return to_file() ? choice_ : with_page_set(choice_, dialog_options(printer_));
 }
 
 void QtPrinterDevice::set_up_pdf() {

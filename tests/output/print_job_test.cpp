@@ -58,12 +58,14 @@ const std::initializer_list<std::string_view> kFourPages = {
 }  // namespace
 
 TEST(PrintJob, PagesCopiesAndCollation) {
+  using Set = PrintChoice::PageSet;
   const struct {
     const char* name;
     std::vector<PageSpan> pages;
     int copies;
     bool collate, spooler;
     std::string texts;
+    Set page_set = Set::All;
   } cases[] = {
       {"the whole report", {}, 1, true, false, "a|b|c|d"},
       {"pages 2 to 3", {{2, 3}}, 1, true, false, "b|c"},
@@ -72,11 +74,14 @@ TEST(PrintJob, PagesCopiesAndCollation) {
       {"two uncollated copies", {{1, 2}}, 2, false, false, "a|a|b|b"},
       {"copies left to the spooler", {{3, 4}}, 3, false, true, "c|d"},
       {"a range outside the report", {{7, 9}}, 1, true, false, ""},
+      {"odd pages", {}, 1, true, false, "a|c", Set::Odd},
+      {"even pages of 2 to 4, two copies", {{2, 4}}, 2, true, false, "b|d|b|d", Set::Even},
+      {"odd pages of page 2 alone: none", {{2, 2}}, 1, true, false, "", Set::Odd},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ChoosingPrinter printer;
-    printer.choice = {c.pages, c.copies, c.collate};
+    printer.choice = {c.pages, c.copies, c.collate, c.page_set};
     printer.spooler = c.spooler;
     ScriptedDialog dialog({DialogOutcome::Accepted, {}});
     EXPECT_EQ(print_job(build_report(kFourPages), printer, dialog).kind, DialogOutcome::Accepted);
