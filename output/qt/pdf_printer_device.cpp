@@ -78,7 +78,7 @@ void PdfPrinterDevice::set_orientation(int o) {
   height_dots_ = dots.height();
   left_dots_ = dots.left();
   top_dots_ = dots.top();
-  // The paper in whole points (A4 is 595 by 842), as the Qt printer gives it.
+  // The paper in whole points (A4 is 595 by 842), as Qt's page layout gives it.
   const QRect points = l.fullRectPoints();
   page_width_pt_ = points.width();
   page_height_pt_ = points.height();
@@ -302,7 +302,7 @@ pdf::Content::Rect PdfPrinterDevice::rect_pt(const Bounds& b) const {
 }
 
 // The frame that stands in for a picture that cannot be drawn, with its
-// reason, as the sheet and the Qt printer draw it (draw_picture_clipped).
+// reason, as the sheet draws it (draw_picture_clipped).
 void PdfPrinterDevice::paint_frame(pdf::Content& content, const QtPicture::Frame& frame,
                                    const Bounds& place, const Bounds& visible) {
   const FrameLook look = frame_look(kDpi);

@@ -28,7 +28,7 @@ inline QString to_qstring(std::string_view text) {
 }
 
 // Text starting further than this outside the drawable area cannot show:
-// the sheet, the Qt printer and the own PDF writer all leave it out, and
+// the sheet and the PDF writer both leave it out, and
 // drawing it would only strain the rasteriser's fixed-point range.
 inline constexpr double kTextReach = 100000;
 

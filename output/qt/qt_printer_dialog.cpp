@@ -82,7 +82,7 @@ void offer_last_destination(QPrintDialog& dialog, QPrinter& chosen, bool to_file
 // Qt's dialog turns the page set it hands the spooler over (odd for even)
 // when the first page chosen is even, for a spooler that counts the pages
 // drawn; VURNA draws only the report's odd or even pages itself (see
-// QtPrinterDevice::document_device), so it is given the set as the person
+// chosen_pages), so it is given the set as the person
 // chose it.
 void keep_page_set_as_chosen(QPrintDialog& dialog, QPrinter& chosen) {
   auto* set = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));

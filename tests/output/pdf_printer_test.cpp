@@ -102,8 +102,8 @@ void expect_same_print(const Report& report, QPageSize::PageSizeId paper = QPage
     ASSERT_FALSE(a.isNull());
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(ink_count(a) == 0, ink_count(b) == 0);
-    EXPECT_EQ(ink_beyond_a_pixel(a, b), 0) << "ink of VURNA's PDF away from the Qt printer's";
-    EXPECT_EQ(ink_beyond_a_pixel(b, a), 0) << "ink of the Qt printer's PDF missing from VURNA's";
+    EXPECT_EQ(ink_beyond_a_pixel(a, b), 0) << "ink of VURNA's PDF away from Qt's painter's";
+    EXPECT_EQ(ink_beyond_a_pixel(b, a), 0) << "ink of Qt's painter's PDF missing from VURNA's";
   }
 }
 
