@@ -17,7 +17,7 @@ using namespace vurna::test;
 
 namespace {
 
-const QString kReport = QStringLiteral(VURNA_TEST_DATA) + "/three_pages.VRN";
+const QString kSilentReport = QStringLiteral(VURNA_TEST_DATA) + "/three_pages.VRN";
 
 // Well above the print server's limit, far below a stuck libcups's minutes.
 constexpr int kBoundMs = 30000;
@@ -30,7 +30,7 @@ TEST(SilentPrintServer, APdfFileAsksNoPrintServer) {
   ASSERT_TRUE(server.ok());
   const QString pdf = qt_path(dir, "out.pdf");
   const ProcessResult r =
-      run_program(QStringLiteral(VURNA_RENDER), {kReport, "-o", pdf}, server.environment(), kBoundMs);
+      run_program(QStringLiteral(VURNA_RENDER), {kSilentReport, "-o", pdf}, server.environment(), kBoundMs);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(pdf_pages(pdf).size(), 3u);
   EXPECT_EQ(server.connections(), 0) << "the print server was asked for a PDF file";
@@ -40,7 +40,7 @@ TEST(SilentPrintServer, PrintingSaysThatThePrintServerDoesNotAnswer) {
   TempFolder dir("vurna-silent");
   SilentPrintServer server(qt_path(dir, "cups.sock"));
   ASSERT_TRUE(server.ok());
-  const QStringList cases[] = {{kReport, "--print"}, {kReport, "--print", "--printer", "vurna-test-pdf"}};
+  const QStringList cases[] = {{kSilentReport, "--print"}, {kSilentReport, "--print", "--printer", "vurna-test-pdf"}};
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());
     const ProcessResult r = run_program(QStringLiteral(VURNA_RENDER), args, server.environment(), kBoundMs);

@@ -26,7 +26,7 @@
 namespace vurna::test {
 namespace {
 
-constexpr int kPause = 1000;  // a person's pause between two steps, in ms
+constexpr int kPersonsPause = 1000;  // a person's pause between two steps, in ms
 
 class PacedTest : public PreviewTest {
  protected:
@@ -34,7 +34,7 @@ class PacedTest : public PreviewTest {
     open_window();
     dialogs.file_answers.push_back(accept_file(write_file(QStringLiteral("R.VRN"), text)));
     window->PVW_openfile();
-    QTest::qWait(kPause);
+    QTest::qWait(kPersonsPause);
   }
   // A key as the window system gives it: to the widget with the focus.
   void press(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -81,7 +81,7 @@ TEST_F(PacedTest, FindNextWithTheBarClosedOpensABarThatShows) {
     ASSERT_FALSE(bar->isVisible());
     ASSERT_TRUE(sheet()->hasFocus());
     way.ask();
-    QTest::qWait(kPause);
+    QTest::qWait(kPersonsPause);
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->height(), bar->sizeHint().height()) << "a bar a person can see";
     EXPECT_GT(bar->height(), 10);
@@ -94,10 +94,10 @@ TEST_F(PacedTest, FindNextWithTheBarClosedOpensABarThatShows) {
     bar->field()->selectAll();
     QTest::keyClicks(bar->field(), QStringLiteral("Page 3"));
     press(Qt::Key_Return);
-    QTest::qWait(kPause);
+    QTest::qWait(kPersonsPause);
     EXPECT_EQ(window->view().current_page(), 3);
     press(Qt::Key_Escape);
-    QTest::qWait(kPause);
+    QTest::qWait(kPersonsPause);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(sheet()->hasFocus());
     press(Qt::Key_End);
@@ -122,9 +122,9 @@ TEST_F(PacedTest, EnterAndSpacePressTheButtonThatHasTheFocus) {
     SCOPED_TRACE(c.name);
     auto* button = child<QPushButton>(c.button);
     ASSERT_TRUE(tab_to(button));
-    QTest::qWait(kPause / 4);
+    QTest::qWait(kPersonsPause / 4);
     press(c.key);
-    QTest::qWait(kPause / 4);
+    QTest::qWait(kPersonsPause / 4);
     EXPECT_EQ(window->view().current_page(), c.page) << "pressed once";
     EXPECT_TRUE(button->hasFocus());
   }
@@ -133,7 +133,7 @@ TEST_F(PacedTest, EnterAndSpacePressTheButtonThatHasTheFocus) {
 TEST_F(PacedTest, TheThumbnailWheelScrollsThePanelOnly) {
   open_report(pages_report(40));
   press(Qt::Key_F9);
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   ThumbnailPanel* panel = window->thumbnails();
   ASSERT_TRUE(panel->isVisible());
   window->view().go_to_page(5);
@@ -146,7 +146,7 @@ TEST_F(PacedTest, TheThumbnailWheelScrollsThePanelOnly) {
     for (int i = 0; i < 3; ++i) {  // three bursts, pausing between them
       for (int k = 0; k < std::abs(t.notches) / 3; ++k)
         wheel(panel->viewport(), t.notches > 0 ? 1 : -1);
-      QTest::qWait(kPause / 2);
+      QTest::qWait(kPersonsPause / 2);
     }
     EXPECT_EQ(bar->value(), t.position < 0 ? bar->maximum() : t.position);
     EXPECT_EQ(window->view().current_page(), 5) << "the page shown stays";
@@ -162,7 +162,7 @@ TEST_F(PacedTest, TheZoomBoxIsATabStopWithAKeyAndKeepsItsPlace) {
   // Paging to the widest label and back moves nothing.
   for (Qt::Key k : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
     press(k);
-    QTest::qWait(kPause / 2);
+    QTest::qWait(kPersonsPause / 2);
     EXPECT_EQ(box->geometry(), place) << qPrintable(label());
   }
   EXPECT_EQ(label(), QStringLiteral("  Page 12000/12000"));
@@ -170,12 +170,12 @@ TEST_F(PacedTest, TheZoomBoxIsATabStopWithAKeyAndKeepsItsPlace) {
   // Ctrl+L: the box with its text selected; a percentage and Enter zoom,
   // and the keys go back to the sheet.
   press(Qt::Key_L, Qt::ControlModifier);
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   ASSERT_TRUE(box->hasFocus());
   EXPECT_EQ(box->lineEdit()->selectedText(), box->currentText());
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("150"));
   press(Qt::Key_Return);
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   EXPECT_DOUBLE_EQ(window->view().zoom_divisor(), 1 / 1.5);
   EXPECT_TRUE(sheet()->hasFocus());
   // Tab reaches it too.
@@ -190,9 +190,9 @@ TEST_F(PacedTest, CopyKeepsTheInvoicesColumnsAndEndsWithALineFeed) {
   open_report(invoice.readAll().toStdString());
   QGuiApplication::clipboard()->clear();
   press(Qt::Key_A, Qt::ControlModifier);
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   press(Qt::Key_C, Qt::ControlModifier);
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   const QString copied = QGuiApplication::clipboard()->text();
   const QStringList rows = copied.split(QLatin1Char('\n'));
   for (const char* row : {"Hillside Dental Practice\tInvoice no.\t2026-0417", "Subtotal\t990.50 EUR", "VAT 20 %\t198.10 EUR",
@@ -239,13 +239,13 @@ TEST_F(PacedTest, ArrivedPagesShowWhileTheReportArrives) {
     window->PVW_command(++n, "PRINT(Page " + std::to_string(p) + ")");
     if (p < 600) window->PVW_command(++n, "PAGE");
   }
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   press(Qt::Key_End);
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   EXPECT_EQ(label(), QStringLiteral("  Page 600/600 receiving"));
   EXPECT_GT(ink_on_sheet(), 50) << "page 600 is drawn, not a blank sheet";
   press(Qt::Key_PageUp);
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   EXPECT_EQ(label(), QStringLiteral("  Page 599/600 receiving"));
   EXPECT_GT(ink_on_sheet(), 50);
   window->set_receiving(false);
@@ -259,13 +259,13 @@ TEST_F(PacedTest, ControlHomeAndEndGoToTheTopAndTheFootOfTheReport) {
   ASSERT_GT(bar->maximum(), 2);
   window->view().go_to_page(3);
   bar->setValue(2);
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   press(Qt::Key_End, Qt::ControlModifier);
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   EXPECT_EQ(window->view().current_page(), 5);
   EXPECT_EQ(bar->value(), bar->maximum()) << "the last page's foot";
   press(Qt::Key_Home, Qt::ControlModifier);
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   EXPECT_EQ(window->view().current_page(), 1);
   EXPECT_EQ(bar->value(), 1) << "the first page's top";
 }
@@ -275,15 +275,15 @@ TEST_F(PacedTest, CopyIsGreyedWhileNothingIsSelectedAndTheSheetCopiesItsPage) {
   auto* copy = child<QAction>("m_copy");
   EXPECT_FALSE(copy->isEnabled());
   press(Qt::Key_A, Qt::ControlModifier);
-  QTest::qWait(kPause / 2);
+  QTest::qWait(kPersonsPause / 2);
   EXPECT_TRUE(copy->isEnabled());
   press(Qt::Key_Escape);
-  QTest::qWait(kPause / 2);
+  QTest::qWait(kPersonsPause / 2);
   EXPECT_FALSE(copy->isEnabled());
   // The sheet's context menu, picked after a pause.
   QGuiApplication::clipboard()->clear();
   QString offered;
-  QTimer::singleShot(kPause, [&] {
+  QTimer::singleShot(kPersonsPause, [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return;
     for (QAction* a : menu->actions()) {
@@ -295,7 +295,7 @@ TEST_F(PacedTest, CopyIsGreyedWhileNothingIsSelectedAndTheSheetCopiesItsPage) {
   const QPoint at = sheet()->rect().center();
   QContextMenuEvent ev(QContextMenuEvent::Mouse, at, sheet()->mapToGlobal(at));
   QCoreApplication::sendEvent(sheet(), &ev);
-  QTest::qWait(kPause / 2);
+  QTest::qWait(kPersonsPause / 2);
   EXPECT_EQ(offered, QStringLiteral("&Copy-;Copy &page as text+;Select &All+;"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Page 1\n"));
 }
@@ -303,7 +303,7 @@ TEST_F(PacedTest, CopyIsGreyedWhileNothingIsSelectedAndTheSheetCopiesItsPage) {
 TEST_F(PacedTest, SaveOffersTheReportsFileInTheFolderUsedLast) {
   open_report(pages_report(2));
   press(Qt::Key_S, Qt::ControlModifier);
-  QTest::qWait(kPause);
+  QTest::qWait(kPersonsPause);
   ASSERT_FALSE(dialogs.file_dialogs.empty());
   const ShownFileDialog& shown = dialogs.file_dialogs.back();
   EXPECT_TRUE(shown.save);
