@@ -30,6 +30,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Built with AddressSanitizer: its shadow memory takes address space far
+// beyond what the service holds, so the bounds measured here do not apply.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr unsigned long long kMiB = 1ull << 20;
 
 // The address space a process maps now (what RLIMIT_AS counts), in bytes.
@@ -75,6 +83,7 @@ using ServiceMemoryBudget = ServerFixture;
 // --as): each is served whole, cut at its grant or refused in words; the
 // log stays short; the eleventh, small, opens a window with its page drawn.
 TEST_F(ServiceMemoryBudget, TenLargeConversationsLeaveRoomForASmallReportToBeDrawn) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory counts against the memory this test bounds";
   const std::string path = socket(), chunk = mebibyte_of_commands();
   std::atomic<bool> capped{false};
   auto clients = std::async(std::launch::async, [&] {
@@ -125,6 +134,7 @@ TEST_F(ServiceMemoryBudget, TenLargeConversationsLeaveRoomForASmallReportToBeDra
 // runs short. No busy loop (the log stays short), the process lives, and a
 // small report after them is still served with a window.
 TEST(ServiceMemoryProcess, LargeConversationsUnderAnAddressSpaceLimitNeitherSpinNorEndTheProcess) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory counts against the memory this test bounds";
   TempRuntimeDir rt;
   unsigned long long baseline = 0;
   {
